@@ -1,0 +1,27 @@
+#pragma once
+// Address file lines: eight fields joined by commas, one entry per line.
+#include <string>
+#include <string_view>
+
+#include "DocumentState.h"
+
+namespace quorvel {
+
+class AddressList;
+class TextChannel;
+
+// Field n (0..7) of a line: the line split at every comma, piece n, or ""
+// when the line has fewer pieces.
+std::string_view GetField(std::string_view line, int n);
+
+// Writes every entry, in display order, as one line to a channel open for
+// writing; checks the pending I/O error after each line.
+void WriteAddresses(const AddressList& list, TextChannel& channel);
+
+// Replaces the entries of the list by the lines of a channel open for
+// reading. Rows are placed as a re-sort by `sort` after every line with a
+// name would place them. On a failure part-way, the list keeps the lines
+// read completely before it, placed the same way, and the failure is raised.
+void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort);
+
+}  // namespace quorvel

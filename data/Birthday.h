@@ -1,0 +1,33 @@
+#pragma once
+// Birthday text <-> date. Inputs come as parameters (the system's short-date
+// settings, the current year), so the rules can be tested under any setting.
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+struct Date {
+    int Year = 1;
+    int Month = 1;
+    int Day = 1;
+    bool operator==(const Date& o) const { return Year == o.Year && Month == o.Month && Day == o.Day; }
+};
+
+enum class DateOrder { DMY, MDY, YMD };
+
+// The order a short date format implies: the first of d, m, y, e (any case)
+// decides; none of them gives month, day, year.
+DateOrder DateOrderFromFormat(std::string_view shortDateFormat);
+
+// Parses a birthday text under the given order and separator; one- and
+// two-digit years fall in the 100-year window starting 50 years before
+// `currentYear`, a missing year is `currentYear`.
+// Throws EConvertError "'<text>' ist kein gültiges Datum".
+Date StrToDate(std::string_view text, DateOrder order, char separator, int currentYear);
+
+// "dd.mm.yy", always with full stops.
+std::string DateToBirthday(const Date& date);
+
+bool IsValidDate(int year, int month, int day);
+
+}  // namespace quorvel
