@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+
+#include "Errors.h"
+
+using namespace quorvel;
+
+TEST(Errors, MessagesByCode) {
+    const struct { int code; const char* text; } cases[] = {
+        {2, "Datei nicht gefunden"},
+        {3, "Ung\xFCltiger Dateiname"},
+        {4, "Zu viele ge\xF6" "ffnete Dateien"},
+        {5, "Dateizugriff verweigert"},
+        {112, "E/A-Fehler 112"},
+        {32, "E/A-Fehler 32"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(EInOutError(c.code).Message(), c.text) << c.code;
+}
+
+TEST(Errors, ErrnoMapsToTheTableCodes) {
+    EXPECT_EQ(IOCodeFromErrno(ENOENT, "/tmp/none.csv"), 2);
+    EXPECT_EQ(IOCodeFromErrno(ENOENT, "/tmp/no/such/folder/x.csv"), 3);
+    EXPECT_EQ(IOCodeFromErrno(EMFILE), 4);
+    EXPECT_EQ(IOCodeFromErrno(EACCES), 5);
+    EXPECT_EQ(IOCodeFromErrno(EISDIR), 5);
+    EXPECT_EQ(IOCodeFromErrno(ENOSPC), 112);
+    EXPECT_NE(IOCodeFromErrno(EIO), 5);  // a device error is not a refused access
+}
+
+TEST(Errors, FullStopRule) {
+    const struct { const char* in; const char* out; } cases[] = {
+        {"Datei nicht gefunden", "Datei nicht gefunden."},
+        {"E/A-Fehler 112", "E/A-Fehler 112."},
+        {"a/", "a/."}, {"a:", "a:."}, {"a?", "a?."}, {"M\xFC", "M\xFC."},
+        {"(a)", "(a)"}, {"a!", "a!"}, {"a ", "a "}, {"a.", "a."}, {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ErrorBoxText(c.in), c.out) << c.in;
+}

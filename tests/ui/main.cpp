@@ -1,0 +1,12 @@
+// GoogleTest's main with a QApplication, so the window tests drive real
+// widgets. Runs headless: QT_QPA_PLATFORM defaults to offscreen.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
+    app.setApplicationName(QStringLiteral("Quorvel"));
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}

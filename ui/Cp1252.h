@@ -1,0 +1,18 @@
+#pragma once
+// The one place where Windows-1252 bytes and Qt strings meet.
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace quorvel {
+
+// Every byte maps to one character; the five bytes Windows-1252 leaves
+// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
+// same value, so decoding and encoding give back every byte.
+QString FromCp1252(std::string_view bytes);
+
+// Characters Windows-1252 cannot hold become "?" (never 0x1A, which would
+// end the data when the file is read back).
+std::string ToCp1252(const QString& text);
+
+}  // namespace quorvel

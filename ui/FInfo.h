@@ -1,0 +1,11 @@
+#pragma once
+// The About box.
+#include <QDialog>
+
+class TAboutBox : public QDialog {
+    Q_OBJECT
+public:
+    explicit TAboutBox(QWidget* parent = nullptr);
+    // Shows the box modally: 1 for OK, 2 when closed otherwise.
+    int ShowModal();
+};
