@@ -1,6 +1,8 @@
 #include "AddressFile.h"
 
 #include <cstring>
+#include <limits>
+#include <stdexcept>
 
 #include "AddressList.h"
 #include "FileChannel.h"
@@ -28,6 +30,37 @@ void SplitLine(std::string_view line, std::string_view (&fields)[FieldCount]) {
     }
 }
 
+// Makes rows of the lines of a bulk read, right where the channel put them.
+class ListSink : public LineSink {
+public:
+    explicit ListSink(AddressList& list) : list_(list) {}
+
+    char* Room(size_t n, size_t& size) override { return list_.Room(n, size); }
+
+    void Line(char* text, size_t length) override {
+        if (length > std::numeric_limits<uint32_t>::max() - FieldCount) throw std::length_error("line too long");
+        // Field k ends at the (k+1)-th comma; a missing field is empty and
+        // sits one byte after the one before it.
+        uint32_t ends[FieldCount];
+        size_t at = 0;
+        int k = 0;
+        for (; k < FieldCount; ++k) {
+            const void* comma = at < length ? std::memchr(text + at, ',', length - at) : nullptr;
+            if (comma == nullptr) break;
+            ends[k] = static_cast<uint32_t>(static_cast<const char*>(comma) - text);
+            at = ends[k] + 1;
+        }
+        if (k < FieldCount) {
+            ends[k] = static_cast<uint32_t>(length);
+            for (int j = k + 1; j < FieldCount; ++j) ends[j] = ends[j - 1] + 1;
+        }
+        list_.AppendSeparated(text, ends);
+    }
+
+private:
+    AddressList& list_;
+};
+
 }  // namespace
 
 std::string_view GetField(std::string_view line, int n) {
@@ -39,6 +72,24 @@ std::string_view GetField(std::string_view line, int n) {
 
 void WriteAddresses(const AddressList& list, TextChannel& channel) {
     const size_t n = list.Count();
+    if (auto* file = dynamic_cast<FileChannel*>(&channel)) {
+        // The same bytes, a line at a time where the list holds it so.
+        std::string_view line;
+        for (size_t i = 0; i < n; ++i) {
+            if (list.JoinedFields(i, line)) {
+                file->WriteLine(line);
+            } else {
+                file->Write(list.Field(i, 0));
+                for (int k = 1; k < FieldCount; ++k) {
+                    file->WriteChar(',');
+                    file->Write(list.Field(i, k));
+                }
+                file->WriteLineEnd();
+            }
+            CheckIO(channel);
+        }
+        return;
+    }
     for (size_t i = 0; i < n; ++i) {
         channel.Write(list.Field(i, 0));
         for (int k = 1; k < FieldCount; ++k) {
@@ -52,8 +103,22 @@ void WriteAddresses(const AddressList& list, TextChannel& channel) {
 
 void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort) {
     list.Clear();
-    const auto* file = dynamic_cast<const FileChannel*>(&channel);
-    list.BeginAppend(file ? static_cast<size_t>(file->FileSize()) : 0);
+    if (auto* file = dynamic_cast<FileChannel*>(&channel)) {
+        // The file's bytes go once, straight into the list's store; the
+        // rows read before a failure are placed and shown as below.
+        list.BeginAppend(static_cast<size_t>(file->FileSize()));
+        ListSink sink(list);
+        try {
+            file->ReadLines(sink);
+        } catch (...) {
+            list.EndAppend(sort);
+            throw;
+        }
+        list.EndAppend(sort);
+        CheckIO(channel);
+        return;
+    }
+    list.BeginAppend();
     // The rows read so far are placed and shown even when reading fails.
     try {
         std::string line;

@@ -5,57 +5,128 @@
 #include <limits>
 #include <stdexcept>
 
+#include "KeySort.h"
 #include "Ordering.h"
 
 namespace quorvel {
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
-const char kEmpty[1] = {0};
+constexpr uint8_t kLongRow = 0xFF;
+// Bytes for rows whose fields are all empty; a short-form row reaches up to
+// seven bytes past its start.
+const char kEmpty[FieldCount] = {',', ',', ',', ',', ',', ',', ',', 0};
 }  // namespace
+
+// A row whose fields do not fit the short form.
+struct AddressList::LongRow {
+    const char* bytes;
+    uint32_t start[FieldCount];
+    uint32_t end[FieldCount];
+};
 
 // Field bytes live in large chunks that never move, so rows can point into
 // them. Text replaced by an edit stays behind until the list is cleared;
 // edits come at typing speed, so that waste stays small.
 struct AddressList::Store {
-    std::vector<std::unique_ptr<char[]>> chunks;
+    struct Chunk {
+        char* p;
+        size_t size;
+    };
+    std::vector<Chunk> chunks;
     char* cur = nullptr;
     size_t left = 0;
 
-    char* Allocate(size_t n) {
-        if (n > left) {
-            const size_t size = std::max(n, kChunk);
-            chunks.emplace_back(new char[size]);  // not zeroed: pages are touched only when written
-            cur = chunks.back().get();
-            left = size;
-        }
-        char* p = cur;
-        cur += n;
-        left -= n;
+    ~Store() { Release(); }
+
+    char* NewChunk(size_t size) {
+        chunks.reserve(chunks.size() + 1);
+        char* p = static_cast<char*>(BigAlloc(size));  // not zeroed: pages are touched only when written
+        chunks.push_back(Chunk{p, size});
         return p;
     }
-    void Reserve(size_t n) {
-        if (n > left) {
-            chunks.emplace_back(new char[n]);
-            cur = chunks.back().get();
-            left = n;
+    char* Allocate(size_t n, size_t align = 1) {
+        size_t pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cur)) & (align - 1);
+        if (n + pad > left) {
+            const size_t size = std::max(n + align, kChunk);
+            cur = NewChunk(size);
+            left = size;
+            pad = static_cast<size_t>(-reinterpret_cast<uintptr_t>(cur)) & (align - 1);
         }
+        char* p = cur + pad;
+        cur += n + pad;
+        left -= n + pad;
+        return p;
+    }
+    // A chunk of its own for a bulk load; the edits' chunk stays current.
+    char* Room(size_t n, size_t& size) {
+        // Room to spare after the end, where short-form rows of a last line
+        // with missing fields point to.
+        constexpr size_t kSlack = 16;
+        char* p = NewChunk(n + kSlack);
+        size = n;
+        return p;
     }
     void Release() {
+        for (const Chunk& c : chunks) BigFree(c.p, c.size);
         chunks.clear();
         cur = nullptr;
         left = 0;
     }
 };
 
-AddressList::AddressList() : store_(std::make_unique<Store>()) {}
+namespace {
+
+// Puts rows[i] = old rows[sorted[i].index] for i in [0, n), gathering them
+// in the spare memory of the sort and copying them back: reading rows in the
+// new order goes at the speed of many loads at once, where following the
+// permutation's cycles in place would wait for one load after the other.
+template <class Row>
+void Permute(Row* rows, size_t n, const keysort::Item* sorted, void* spare) {
+    Row* moved = static_cast<Row*>(spare);
+    keysort::Both(keysort::TwoThreads(n), [&](int h) {
+        const size_t lo = h == 0 ? 0 : n / 2, hi = h == 0 ? n / 2 : n;
+        for (size_t i = lo; i < hi; ++i) moved[i] = rows[sorted[i].index];
+    });
+    std::memcpy(static_cast<void*>(rows), moved, n * sizeof(Row));
+}
+
+}  // namespace
+
+AddressList::AddressList() : store_(std::make_unique<Store>()), space_(std::make_unique<keysort::Space>(sizeof(Row))) {}
 AddressList::~AddressList() = default;
 
+std::string_view AddressList::FieldOf(const Row& r, int i) {
+    if (r.data == nullptr) return std::string_view();
+    if (r.end[FieldCount - 1] != kLongRow) {
+        const unsigned start = i == 0 ? 0u : r.end[i - 1] + 1u;
+        return std::string_view(r.data + start, r.end[i] - start);
+    }
+    const LongRow& l = *reinterpret_cast<const LongRow*>(r.data);
+    return std::string_view(l.bytes + l.start[i], l.end[i] - l.start[i]);
+}
+
 std::string_view AddressList::Field(size_t row, int i) const {
+    if (i < 0 || i >= FieldCount) return std::string_view();
+    return FieldOf(rows_[row], i);
+}
+
+bool AddressList::JoinedFields(size_t row, std::string_view& line) const {
+    // Writers go through the rows in order, and the rows' bytes lie all over
+    // the store: ask for those of a later row now, so they are there when
+    // that row's turn comes.
+    constexpr size_t kAhead = 16;
+    if (row + kAhead < rows_.size()) {
+        const char* ahead = rows_[row + kAhead].data;
+        keysort::Prefetch(ahead);
+        keysort::Prefetch(ahead + 64);
+    }
     const Row& r = rows_[row];
-    if (r.data == nullptr || i < 0 || i >= FieldCount) return std::string_view();
-    const uint32_t start = i == 0 ? 0 : r.end[i - 1];
-    return std::string_view(r.data + start, r.end[i] - start);
+    if (r.data == nullptr || r.end[FieldCount - 1] == kLongRow) return false;
+    for (int k = 0; k < FieldCount - 1; ++k)
+        if (r.data[r.end[k]] != ',') return false;
+    line = std::string_view(r.data, r.end[FieldCount - 1]);
+    return true;
 }
 
 AddressEntry AddressList::Entry(size_t row) const {
@@ -71,14 +142,33 @@ AddressList::Row AddressList::MakeRow(const std::string_view (&fields)[FieldCoun
     for (const auto& f : fields) total += f.size();
     if (total > std::numeric_limits<uint32_t>::max()) throw std::length_error("entry too long");
     Row row;
-    char* p = total == 0 ? const_cast<char*>(kEmpty) : store_->Allocate(total);
-    row.data = p;
+    if (total + FieldCount - 1 < kLongRow) {
+        // Short form, written the way a line of the file reads: the fields
+        // joined by commas.
+        char* p = total == 0 ? const_cast<char*>(kEmpty) : store_->Allocate(total + FieldCount - 1);
+        row.data = p;
+        unsigned at = 0;
+        for (int i = 0; i < FieldCount; ++i) {
+            if (!fields[i].empty()) std::memcpy(p + at, fields[i].data(), fields[i].size());
+            at += static_cast<unsigned>(fields[i].size());
+            row.end[i] = static_cast<uint8_t>(at);
+            if (i + 1 < FieldCount && total != 0) p[at] = ',';
+            ++at;
+        }
+        return row;
+    }
+    auto* l = reinterpret_cast<LongRow*>(store_->Allocate(sizeof(LongRow), alignof(LongRow)));
+    char* p = store_->Allocate(total);
     uint32_t at = 0;
     for (int i = 0; i < FieldCount; ++i) {
         if (!fields[i].empty()) std::memcpy(p + at, fields[i].data(), fields[i].size());
+        l->start[i] = at;
         at += static_cast<uint32_t>(fields[i].size());
-        row.end[i] = at;
+        l->end[i] = at;
     }
+    l->bytes = p;
+    row.data = reinterpret_cast<const char*>(l);
+    row.end[FieldCount - 1] = kLongRow;
     return row;
 }
 
@@ -100,6 +190,7 @@ void AddressList::Clear() {
     if (observer_) observer_->AboutToReset();
     rows_.clear();
     rows_.shrink_to_fit();
+    ReleaseSortSpace();
     if (pending_.empty()) store_->Release();
     if (observer_) observer_->ResetDone();
 }
@@ -127,19 +218,32 @@ bool AddressList::SetName(size_t row, std::string_view name, SortState sort) {
     return true;
 }
 
-void AddressList::Sort(SortState sort) { SortPrefix(rows_.size(), sort); }
+void AddressList::Sort(SortState sort) { SortPrefix(rows_, rows_.size(), sort); }
 
-void AddressList::SortPrefix(size_t count, SortState sort) {
-    if (count < 2) return;
-    std::vector<uint32_t> order = SortedOrder(rows_, count, sort);
-    order.reserve(rows_.size());
-    for (size_t i = count; i < rows_.size(); ++i) order.push_back(static_cast<uint32_t>(i));
+void AddressList::ReleaseSortSpace() {
+    space_->Release();
+    order_.clear();
+    order_.shrink_to_fit();
+}
+
+void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
+    if (count < 2 || sort.Column < 0 || sort.Column >= FieldCount) return;
+    const int k = sort.Column;
+    const Row* r = rows.data();
+    const keysort::Item* sorted =
+        keysort::StableOrder(count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); }, *space_);
     bool identity = true;
-    for (size_t i = 0; i < count && identity; ++i) identity = order[i] == i;
+    for (size_t i = 0; i < count && identity; ++i) identity = sorted[i].index == i;
     if (identity) return;
-    if (observer_) observer_->AboutToReorder();
-    ApplyOrder(rows_, order);
-    if (observer_) observer_->Reordered(order);
+    const bool report = observer_ != nullptr && &rows == &rows_;
+    if (report) {
+        order_.resize(rows.size());
+        for (size_t i = 0; i < count; ++i) order_[i] = sorted[i].index;
+        for (size_t i = count; i < rows.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+        observer_->AboutToReorder();
+    }
+    Permute(rows.data(), count, sorted, space_->Spare());
+    if (report) observer_->Reordered(order_);
 }
 
 // A re-sort after one row's name changed. When every other row is in order
@@ -184,76 +288,20 @@ void AddressList::Resort(size_t row, SortState sort) {
         order[i] = static_cast<uint32_t>(src++);
     }
     if (observer_) observer_->AboutToReorder();
-    ApplyOrder(rows_, order);
+    // One row moves; the others shift by one place.
+    const Row moving = rows_[row];
+    if (before < row) {
+        std::memmove(static_cast<void*>(&rows_[before + 1]), &rows_[before], (row - before) * sizeof(Row));
+    } else {
+        std::memmove(static_cast<void*>(&rows_[row]), &rows_[row + 1], (before - row) * sizeof(Row));
+    }
+    rows_[before] = moving;
     if (observer_) observer_->Reordered(order);
-}
-
-std::vector<uint32_t> AddressList::SortedOrder(const std::vector<Row>& rows, size_t count, SortState sort) const {
-    std::vector<uint32_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = static_cast<uint32_t>(i);
-    if (sort.Column < 0 || sort.Column >= FieldCount) return order;
-    const int k = sort.Column;
-    const auto field = [&](uint32_t i) {
-        const Row& r = rows[i];
-        if (r.data == nullptr) return std::string_view();
-        const uint32_t start = k == 0 ? 0 : r.end[k - 1];
-        return std::string_view(r.data + start, r.end[k] - start);
-    };
-    // The first eight bytes of each key, big-endian and zero-filled, decide
-    // most comparisons without touching the rows again; equal prefixes fall
-    // back to the full key. Ties go by position, which makes the result
-    // that of a stable sort.
-    struct Key {
-        uint64_t prefix;
-        uint32_t index;
-    };
-    std::vector<Key> keys(count);
-    for (size_t i = 0; i < count; ++i) {
-        const std::string_view f = field(static_cast<uint32_t>(i));
-        uint64_t p = 0;
-        const size_t m = std::min<size_t>(8, f.size());
-        for (size_t j = 0; j < m; ++j) p |= uint64_t(static_cast<unsigned char>(f[j])) << (56 - 8 * j);
-        keys[i] = Key{p, static_cast<uint32_t>(i)};
-    }
-    const int dir = sort.Direction;
-    std::sort(keys.begin(), keys.end(), [&](const Key& a, const Key& b) {
-        int c;
-        if (a.prefix != b.prefix) {
-            c = a.prefix < b.prefix ? -1 : 1;
-        } else {
-            c = CompareKeys(field(a.index), field(b.index), 1);
-        }
-        if (c != 0) return dir < 0 ? c > 0 : c < 0;
-        return a.index < b.index;
-    });
-    for (size_t i = 0; i < count; ++i) order[i] = keys[i].index;
-    return order;
-}
-
-void AddressList::ApplyOrder(std::vector<Row>& rows, const std::vector<uint32_t>& newToOld) {
-    // rows[i] becomes the old rows[newToOld[i]], following each cycle once.
-    std::vector<bool> done(newToOld.size(), false);
-    for (size_t i = 0; i < newToOld.size(); ++i) {
-        if (done[i] || newToOld[i] == i) continue;
-        const Row first = rows[i];
-        size_t j = i;
-        while (true) {
-            done[j] = true;
-            const size_t from = newToOld[j];
-            if (from == i) {
-                rows[j] = first;
-                break;
-            }
-            rows[j] = rows[from];
-            j = from;
-        }
-    }
 }
 
 void AddressList::BeginAppend(size_t expectedBytes) {
     pending_.clear();
     if (expectedBytes > 0) {
-        store_->Reserve(expectedBytes);
         // Address lines are rarely shorter than 16 bytes; the reserve stays
         // untouched address space where it is too large.
         pending_.reserve(expectedBytes / 16 + 16);
@@ -264,11 +312,33 @@ void AddressList::AppendFields(const std::string_view (&fields)[FieldCount]) {
     pending_.push_back(MakeRow(fields));
 }
 
+char* AddressList::Room(size_t n, size_t& size) { return store_->Room(n, size); }
+
+void AddressList::AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]) {
+    if (ends[FieldCount - 1] < kLongRow) {
+        Row row;
+        row.data = data;
+        for (int i = 0; i < FieldCount; ++i) row.end[i] = static_cast<uint8_t>(ends[i]);
+        pending_.push_back(row);
+        return;
+    }
+    auto* l = reinterpret_cast<LongRow*>(store_->Allocate(sizeof(LongRow), alignof(LongRow)));
+    l->bytes = data;
+    for (int i = 0; i < FieldCount; ++i) {
+        l->start[i] = i == 0 ? 0 : ends[i - 1] + 1;
+        l->end[i] = ends[i];
+    }
+    Row row;
+    row.data = reinterpret_cast<const char*>(l);
+    row.end[FieldCount - 1] = kLongRow;
+    pending_.push_back(row);
+}
+
 void AddressList::EndAppend(SortState sort) {
     if (pending_.empty()) return;
     size_t named = 0;  // rows up to and including the last one with a name
     for (size_t i = pending_.size(); i > 0; --i) {
-        if (pending_[i - 1].end[0] != 0) {
+        if (!FieldOf(pending_[i - 1], FieldName).empty()) {
             named = i;
             break;
         }
@@ -276,13 +346,8 @@ void AddressList::EndAppend(SortState sort) {
     const size_t first = rows_.size();
     if (first == 0) {
         // Place the rows before the views see them: one insertion, no reorder.
-        if (named > 1) {
-            const std::vector<uint32_t> order = SortedOrder(pending_, named, sort);
-            std::vector<uint32_t> full(order);
-            full.reserve(pending_.size());
-            for (size_t i = named; i < pending_.size(); ++i) full.push_back(static_cast<uint32_t>(i));
-            ApplyOrder(pending_, full);
-        }
+        // Rows after the last named one keep their places at the end.
+        SortPrefix(pending_, named, sort);
         if (observer_) observer_->RowsAboutToBeAppended(0, pending_.size());
         rows_.swap(pending_);
         pending_.clear();
@@ -295,7 +360,7 @@ void AddressList::EndAppend(SortState sort) {
     pending_.clear();
     pending_.shrink_to_fit();
     if (observer_) observer_->RowsAppended();
-    if (named > 0) SortPrefix(first + named, sort);
+    if (named > 0) SortPrefix(rows_, first + named, sort);
 }
 
 }  // namespace quorvel

@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "AddressEntry.h"
+#include "BigMemory.h"
 #include "DocumentState.h"
 
 namespace quorvel {
+
+namespace keysort {
+class Space;
+}
 
 // Hears every change of the list before and after it happens, so an item
 // model can announce exact changes to its views.
@@ -81,24 +86,48 @@ public:
     void AppendFields(const std::string_view (&fields)[FieldCount]);
     void EndAppend(SortState sort);
 
+    // Bulk loading straight into the field store, so a file's bytes are
+    // copied once. Room gives at least `n` writable bytes (their number in
+    // `size`) that stay where they are as long as rows point into them.
+    // AppendSeparated adds a row whose bytes lie there: field k is
+    // data[k == 0 ? 0 : ends[k-1] + 1, ends[k]), one byte between each field
+    // and the next; data[ends[7]] must be readable. Only between BeginAppend
+    // and EndAppend.
+    char* Room(size_t n, size_t& size);
+    void AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]);
+
+    // The row's eight fields joined by commas, when the list holds them as
+    // one piece like that (true), so a writer can copy the line at once.
+    bool JoinedFields(size_t row, std::string_view& line) const;
+
 private:
-    // Field k of a row is data[k == 0 ? 0 : end[k-1], end[k]).
+    // A row in 16 bytes. Short form: field k is data[k == 0 ? 0 : end[k-1] + 1,
+    // end[k]), the fields in order with one byte between them, which is how a
+    // line read from a file lies in memory. Rows whose last end would not fit
+    // in a byte point to a LongRow instead (end[7] == kLongRow).
     // data == nullptr marks a row that AppendEmpty added and nothing stored.
     struct Row {
         const char* data = nullptr;
-        uint32_t end[FieldCount] = {};
+        uint8_t end[FieldCount] = {};
     };
+    struct LongRow;
     struct Store;
+    using Rows = std::vector<Row, BigAllocator<Row>>;
+    static std::string_view FieldOf(const Row& r, int i);
     Row MakeRow(const std::string_view (&fields)[FieldCount]);
-    void SortPrefix(size_t count, SortState sort);
+    // Sorts rows[0, count) stably by `sort` and reports it (when the rows
+    // are the list's own).
+    void SortPrefix(Rows& rows, size_t count, SortState sort);
     void Resort(size_t row, SortState sort);
-    // Stable order of rows [0, count) by `sort`: newToOld positions.
-    std::vector<uint32_t> SortedOrder(const std::vector<Row>& rows, size_t count, SortState sort) const;
-    void ApplyOrder(std::vector<Row>& rows, const std::vector<uint32_t>& newToOld);
+    void ReleaseSortSpace();
 
-    std::vector<Row> rows_;
-    std::vector<Row> pending_;  // rows of an unfinished bulk load
+    Rows rows_;
+    Rows pending_;  // rows of an unfinished bulk load
     std::unique_ptr<Store> store_;
+    // A sort's working memory and the permutation it reports, kept for the
+    // next sort until the list is cleared.
+    std::unique_ptr<keysort::Space> space_;
+    std::vector<uint32_t> order_;
     ListObserver* observer_ = nullptr;
 };
 

@@ -1,7 +1,11 @@
 #include "FileChannel.h"
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -95,7 +99,7 @@ void FileChannel::OpenRead(const std::string& path) {
     fd_ = fd;
     fileSize_ = static_cast<uint64_t>(st.st_size);
     mode_ = Mode::Read;
-    buf_.resize(kBufferSize);
+    buf_.clear();  // allocated at the first fetch: a bulk read never needs it
     pos_ = end_ = 0;
     blockOffset_ = 0;
     atEnd_ = false;
@@ -105,6 +109,7 @@ bool FileChannel::Fill() {
     if (atEnd_ || mode_ != Mode::Read) return false;
     blockOffset_ += end_;
     pos_ = end_ = 0;
+    if (buf_.size() < kBufferSize) buf_.resize(kBufferSize);
     long n;
     do {
         n = SysRead(fd_, buf_.data(), buf_.size());
@@ -172,6 +177,180 @@ void FileChannel::ReadLineInto(std::string& line) {
     }
 }
 
+namespace {
+
+// Drops the CRs of text[0, n) in place and returns the new length.
+size_t DropCRs(char* text, size_t n) {
+    char* cr = static_cast<char*>(std::memchr(text, '\r', n));
+    if (cr == nullptr) return n;
+    char* out = cr;
+    for (const char* p = cr + 1; p < text + n; ++p)
+        if (*p != '\r') *out++ = *p;
+    return static_cast<size_t>(out - text);
+}
+
+}  // namespace
+
+void FileChannel::ReadLines(LineSink& sink) {
+    if (mode_ != Mode::Read) {
+        SetIOError(kNotOpen);
+        return;
+    }
+    // Room for the rest of the file as far as its size is known, a byte to
+    // spare after the last line, and some more, so the read that finds the
+    // end of the file usually has room and nothing must move.
+    uint64_t base = blockOffset_ + pos_;  // file offset of text[0]
+    const auto restOfFile = [&](uint64_t from) { return fileSize_ > from ? static_cast<size_t>(fileSize_ - from) : 0; };
+    size_t cap = 0;
+    char* text = sink.Room(restOfFile(base) + (end_ - pos_) + 4096, cap);
+    size_t len = end_ - pos_;  // bytes fetched already by Eof or ReadLine come first
+    if (len > 0) std::memcpy(text, buf_.data() + pos_, len);
+    pos_ = end_ = 0;
+    size_t line = 0;  // start of the line being read
+    size_t scan = 0;  // where the search for its LF goes on
+    bool fileEnd = atEnd_;
+
+    // Hands over text[line, stop); true when an end marker at a block start
+    // inside the line ended it and the data.
+    const auto emit = [&](size_t stop) {
+        bool marker = false;
+        for (uint64_t at = (base + line + 127) / 128 * 128; at < base + stop; at += 128) {
+            if (text[at - base] == kEndMarker) {
+                stop = static_cast<size_t>(at - base);
+                marker = true;
+                break;
+            }
+        }
+        size_t n = stop - line;
+        if (n > 0 && text[line + n - 1] == '\r') --n;  // the CR of a CR LF, or a lone CR at the end
+        const size_t kept = DropCRs(text + line, n);
+        if (kept != n) text[line + kept] = '\n';  // inside the old line: the bytes after it are stale
+        sink.Line(text + line, kept);
+        return marker;
+    };
+    // Hands over every whole line in text[line, len); true when the data
+    // ended (an end marker).
+    const auto takeLines = [&] {
+        while (line < len) {
+            if (text[line] == kEndMarker) return true;  // the end-of-file test sees it
+            const void* lf = std::memchr(text + scan, '\n', len - scan);
+            if (lf == nullptr) {
+                scan = len;
+                return false;
+            }
+            const size_t stop = static_cast<size_t>(static_cast<const char*>(lf) - text);
+            if (emit(stop)) return true;
+            line = scan = stop + 1;
+        }
+        return false;
+    };
+
+    if (!fileEnd && restOfFile(base + len) >= 4 * kBufferSize && std::thread::hardware_concurrency() > 1) {
+        // A second thread reads the file into the room while this one takes
+        // the lines that have arrived: copying the bytes in and making rows
+        // of them overlap. Only the reads move to the other thread; the
+        // lines and the rules stay here, in file order.
+        struct Feed {
+            std::mutex m;
+            std::condition_variable cv;
+            size_t filled = 0;
+            bool done = false, end = false, stop = false;
+            int err = 0;
+        } feed;
+        feed.filled = len;
+        std::thread reader([&, at = len] () mutable {
+            while (true) {
+                const size_t want = std::min(kBufferSize, cap - at - 1);
+                long n = 0;
+                if (want > 0) {
+                    do {
+                        n = SysRead(fd_, text + at, want);
+                    } while (n < 0 && errno == EINTR);
+                }
+                const int err = n < 0 ? errno : 0;
+                std::lock_guard<std::mutex> lock(feed.m);
+                if (n > 0) at += static_cast<size_t>(n);
+                feed.filled = at;
+                feed.err = err;
+                feed.end = n == 0 && want > 0;
+                feed.done = n <= 0 || cap - at <= 1 || feed.stop;
+                feed.cv.notify_one();
+                if (feed.done) return;
+            }
+        });
+        struct Join {
+            std::thread& t;
+            decltype(feed)& f;
+            ~Join() {
+                {
+                    std::lock_guard<std::mutex> lock(f.m);
+                    f.stop = true;
+                }
+                t.join();
+            }
+        } join{reader, feed};
+        bool done = false;
+        while (!done) {
+            {
+                std::unique_lock<std::mutex> lock(feed.m);
+                feed.cv.wait(lock, [&] { return feed.filled > len || feed.done; });
+                len = feed.filled;
+                done = feed.done;
+            }
+            if (takeLines()) {
+                atEnd_ = true;
+                return;
+            }
+        }
+        if (feed.err != 0) {
+            SetIOError(IOCodeFromErrno(feed.err, path_));  // the unfinished line is dropped
+            atEnd_ = true;
+            return;
+        }
+        fileEnd = feed.end;
+    }
+
+    while (true) {
+        if (takeLines()) {
+            atEnd_ = true;
+            return;
+        }
+        if (fileEnd) {
+            // The end of the data ends the last line.
+            if (line < len) {
+                text[len] = '\n';
+                emit(len);
+            }
+            atEnd_ = true;
+            return;
+        }
+        if (cap - len <= 1) {
+            // The room is full: the unfinished line moves to a new one.
+            const size_t keep = len - line;
+            size_t newCap = 0;
+            char* more = sink.Room(std::max(keep * 2, kBufferSize) + restOfFile(base + len), newCap);
+            std::memcpy(more, text + line, keep);
+            text = more;
+            cap = newCap;
+            base += line;
+            scan -= line;
+            len = keep;
+            line = 0;
+        }
+        long n;
+        do {
+            n = SysRead(fd_, text + len, std::min(kBufferSize, cap - len - 1));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            SetIOError(IOCodeFromErrno(errno, path_));  // the unfinished line is dropped
+            atEnd_ = true;
+            return;
+        }
+        if (n == 0) fileEnd = true;
+        len += static_cast<size_t>(n);
+    }
+}
+
 void FileChannel::Create(const std::string& path) {
     path_ = path;
     target_ = ResolveLinks(path);
@@ -203,8 +382,20 @@ void FileChannel::Create(const std::string& path) {
     }
     fd_ = fd;
     mode_ = Mode::Write;
-    buf_.clear();
-    buf_.reserve(kBufferSize);
+    buf_.resize(kBufferSize);
+    end_ = 0;
+    written_ = synced_ = 0;
+}
+
+void FileChannel::Put(const char* p, size_t n) {
+    while (n > 0) {
+        const size_t m = std::min(kBufferSize - end_, n);
+        std::memcpy(buf_.data() + end_, p, m);
+        end_ += m;
+        p += m;
+        n -= m;
+        if (end_ == kBufferSize) Flush();
+    }
 }
 
 void FileChannel::Write(std::string_view text) {
@@ -212,32 +403,119 @@ void FileChannel::Write(std::string_view text) {
         SetIOError(kNotOpen);
         return;
     }
-    while (!text.empty()) {
-        const size_t room = kBufferSize - buf_.size();
-        const size_t n = std::min(room, text.size());
-        buf_.insert(buf_.end(), text.data(), text.data() + n);
-        text.remove_prefix(n);
-        if (buf_.size() == kBufferSize) Flush();
-    }
+    Put(text.data(), text.size());
 }
 
 void FileChannel::WriteLineEnd() { Write(std::string_view("\r\n", 2)); }
 
-void FileChannel::Flush() {
-    const char* p = buf_.data();
-    size_t left = buf_.size();
-    // After a failure the new file is lost anyway; keep the first error.
-    while (left > 0 && PendingIOError() == 0) {
+void FileChannel::WriteLine(std::string_view line) {
+    if (mode_ != Mode::Write) {
+        SetIOError(kNotOpen);
+        return;
+    }
+    if (line.size() + 2 <= kBufferSize - end_) {
+        char* p = buf_.data() + end_;
+        std::memcpy(p, line.data(), line.size());
+        p[line.size()] = '\r';
+        p[line.size() + 1] = '\n';
+        end_ += line.size() + 2;
+        if (end_ == kBufferSize) Flush();
+        return;
+    }
+    Put(line.data(), line.size());
+    Put("\r\n", 2);
+}
+
+// The thread that writes a full buffer to the file while the next one is
+// being filled. Its failure is taken over at the next hand-over or at Close;
+// a failed save is discarded as a whole, so which line it is raised after
+// changes nothing that remains.
+struct FileChannel::Writer {
+    std::mutex m;
+    std::condition_variable cv;
+    std::vector<char> buf;
+    size_t len = 0;
+    bool busy = false, quit = false;
+    int err = 0;
+    std::thread thread;
+};
+
+int FileChannel::WriteAll(const char* p, size_t left) {
+    while (left > 0) {
         const long n = SysWrite(fd_, p, left);
         if (n < 0) {
             if (errno == EINTR) continue;
-            SetIOError(IOCodeFromErrno(errno, target_));
-            break;
+            return errno;
         }
         p += n;
         left -= static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
     }
-    buf_.clear();
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start writing the bytes to the disk while the rest is still being
+    // produced, so the flush at Close has little left to wait for.
+    constexpr uint64_t kWriteBehind = 8 << 20;
+    if (written_ - synced_ >= kWriteBehind) {
+        ::sync_file_range(fd_, static_cast<off_t>(synced_), static_cast<off_t>(written_ - synced_), SYNC_FILE_RANGE_WRITE);
+        synced_ = written_;
+    }
+#endif
+    return 0;
+}
+
+void FileChannel::Flush() {
+    // After a failure the new file is lost anyway; keep the first error.
+    if (PendingIOError() != 0) {
+        end_ = 0;
+        return;
+    }
+    if (!writer_) {
+        writer_ = std::make_unique<Writer>();
+        writer_->buf.resize(kBufferSize);
+        writer_->thread = std::thread([this] {
+            Writer& w = *writer_;
+            std::unique_lock<std::mutex> lock(w.m);
+            while (true) {
+                w.cv.wait(lock, [&] { return w.busy || w.quit; });
+                if (!w.busy) return;
+                lock.unlock();
+                const int err = WriteAll(w.buf.data(), w.len);
+                lock.lock();
+                if (w.err == 0) w.err = err;
+                w.busy = false;
+                w.cv.notify_all();
+            }
+        });
+    }
+    Writer& w = *writer_;
+    {
+        std::unique_lock<std::mutex> lock(w.m);
+        w.cv.wait(lock, [&] { return !w.busy; });
+        if (w.err != 0) {
+            SetIOError(IOCodeFromErrno(w.err, target_));
+            end_ = 0;
+            return;
+        }
+        std::swap(buf_, w.buf);
+        w.len = end_;
+        w.busy = true;
+    }
+    w.cv.notify_all();
+    end_ = 0;
+}
+
+void FileChannel::StopWriter() {
+    if (!writer_) return;
+    Writer& w = *writer_;
+    {
+        std::unique_lock<std::mutex> lock(w.m);
+        w.cv.wait(lock, [&] { return !w.busy; });
+        w.quit = true;
+    }
+    w.cv.notify_all();
+    w.thread.join();
+    if (w.err != 0) SetIOError(IOCodeFromErrno(w.err, target_));
+    writer_.reset();
 }
 
 void FileChannel::Close() {
@@ -251,7 +529,13 @@ void FileChannel::Close() {
         SetIOError(kNotOpen);
         return;
     }
-    Flush();
+    if (writer_) {
+        if (end_ > 0) Flush();
+        StopWriter();
+    } else if (end_ > 0 && PendingIOError() == 0) {
+        if (const int err = WriteAll(buf_.data(), end_)) SetIOError(IOCodeFromErrno(err, target_));
+    }
+    end_ = 0;
     if (PendingIOError() == 0 && SysSync(fd_) != 0) SetIOError(IOCodeFromErrno(errno, target_));
     const int fd = fd_;
     fd_ = -1;
@@ -278,6 +562,7 @@ void FileChannel::Close() {
 }
 
 void FileChannel::Abandon() {
+    StopWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());

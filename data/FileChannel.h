@@ -12,12 +12,26 @@
 // A channel destroyed without a successful Close removes that file, so a
 // failed save leaves the old file as it was.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "TextChannel.h"
 
 namespace quorvel {
+
+// Takes the lines of a bulk read (FileChannel::ReadLines).
+class LineSink {
+public:
+    virtual ~LineSink() = default;
+    // Memory for at least `n` bytes that stays where it is as long as the
+    // sink keeps lines in it; `size` gets its actual size (at least n).
+    virtual char* Room(size_t n, size_t& size) = 0;
+    // One whole line without its line end and without its CRs, lying in
+    // memory from Room; its bytes are the sink's. text[length] is readable
+    // and holds LF, CR or 0x1A, never a comma.
+    virtual void Line(char* text, size_t length) = 0;
+};
 
 class FileChannel : public TextChannel {
 public:
@@ -38,6 +52,15 @@ public:
     void ReadLineInto(std::string& line) override;
     void Close() override;
 
+    // Reads the rest of the data by the same rules as ReadLine, straight into
+    // the sink's memory, and hands over each line. Stops at the end of the
+    // data, or at a failure (pending error): the line being read then is not
+    // handed over. Eof() is true afterwards.
+    void ReadLines(LineSink& sink);
+    // Writes one line and the line end, as Write(line) and WriteLineEnd()
+    // would, without the calls through the channel interface.
+    void WriteLine(std::string_view line);
+
     // The size of the open file for reading, as a hint for the reader.
     uint64_t FileSize() const { return fileSize_; }
 
@@ -51,8 +74,13 @@ protected:
 private:
     enum class Mode { Closed, Read, Write };
     bool Fill();          // reading: fetches the next block; false at the end of the data
-    void Flush();         // writing: hands the buffer to the file
+    void Flush();         // writing: hands the full buffer to the file
+    void Put(const char* p, size_t n);  // writing: into the buffer
+    int WriteAll(const char* p, size_t n);  // writing: into the file; errno or 0
+    void StopWriter();    // writing: waits for the writer thread and ends it
     void Abandon();       // writing: removes the unfinished new file
+
+    struct Writer;
 
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
@@ -60,7 +88,10 @@ private:
     std::string target_;   // writing: the file that is replaced (symbolic links resolved)
     std::string temp_;     // writing: the new file beside it
     std::vector<char> buf_;
-    size_t pos_ = 0, end_ = 0;
+    size_t pos_ = 0, end_ = 0;  // reading: the unread bytes of buf_; writing: end_ is the fill
+    std::unique_ptr<Writer> writer_;  // writing: writes one buffer while the next fills
+    uint64_t written_ = 0;      // writing: bytes handed to the file
+    uint64_t synced_ = 0;       // writing: bytes whose write-back has been started
     uint64_t blockOffset_ = 0;  // file offset of buf_[0]
     uint64_t fileSize_ = 0;
     bool atEnd_ = false;        // reading: nothing more can be fetched (file end or failure)

@@ -1,0 +1,559 @@
+// The benchmark of the address data: open, sort, save and print layout of
+// generated address files at several sizes, next to GNU sort on the same
+// file and key and next to the line-by-line re-sort that the placing rule
+// describes. Every measured run is a fresh child process, so its peak
+// memory is that of the measured work alone.
+//
+//   quorvel_bench [--data DIR] [--runs N] [--sizes 10000,100000,1000000]
+//                 [--literal 10000,20000] [--window PROGRAM] [--quick]
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "AddressEntry.h"
+#include "AddressFile.h"
+#include "AddressGenerator.h"
+#include "AddressList.h"
+#include "Errors.h"
+#include "FileChannel.h"
+#include "Ordering.h"
+#include "PrintBench.h"
+
+using namespace quorvel;
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// ---------------------------------------------------------------------------
+// What a child runs. Each prints "key value" lines on stdout.
+
+// The state before the Open: first name descending, so the placing rule runs.
+constexpr SortState kOpenState{1, -1};
+
+void Open(AddressList& list, const std::string& path, SortState sort) {
+    FileChannel ch;
+    ch.OpenRead(path);
+    CheckIO(ch);
+    ReadAddresses(list, ch, sort);
+    ch.Close();
+    CheckIO(ch);
+}
+
+void Save(const AddressList& list, const std::string& path) {
+    FileChannel ch;
+    ch.Create(path);
+    CheckIO(ch);
+    WriteAddresses(list, ch);
+    ch.Close();
+    CheckIO(ch);
+}
+
+void Report(const char* key, double value) { std::printf("%s %.9g\n", key, value); }
+
+int ChildOpen(const std::string& file) {
+    AddressList list;
+    const double t0 = Now();
+    Open(list, file, kOpenState);
+    Report("open", Now() - t0);
+    Report("rows", static_cast<double>(list.Count()));
+    return 0;
+}
+
+// A click on every column header, each followed by a second click on the
+// same header, as a user would do them after the Open.
+int ChildSort(const std::string& file) {
+    AddressList list;
+    Open(list, file, kOpenState);
+    SortState state;  // the Open reset it to name ascending
+    for (int c = 0; c < FieldCount; ++c) {
+        for (int again = 0; again < 2; ++again) {
+            ColumnClick(state, c);
+            const double t0 = Now();
+            list.Sort(state);
+            const std::string key = (again ? "again" : "click") + std::to_string(c);
+            Report(key.c_str(), Now() - t0);
+        }
+    }
+    return 0;
+}
+
+int ChildSave(const std::string& file, const std::string& work) {
+    AddressList list;
+    Open(list, file, kOpenState);
+    const double t0 = Now();
+    Save(list, work + "/saved.csv");
+    Report("save", Now() - t0);
+    return 0;
+}
+
+// The job that GNU sort is compared with, as a user does it right after
+// start-up: open the file (the sort state is name ascending, so the reader
+// places the rows by name), click "Vorname" (first name ascending), save.
+int ChildJob(const std::string& file, const std::string& out) {
+    const double t0 = Now();
+    AddressList list;
+    SortState state;
+    Open(list, file, state);
+    const double t1 = Now();
+    ColumnClick(state, FieldVName);
+    list.Sort(state);
+    const double t2 = Now();
+    Save(list, out);
+    const double t3 = Now();
+    Report("job.open", t1 - t0);
+    Report("job.sort", t2 - t1);
+    Report("job.save", t3 - t2);
+    Report("job", t3 - t0);
+    return 0;
+}
+
+// The placing rule taken literally: after every line read with a name, a
+// full stable sort of all rows, each comparison reading both fields afresh.
+int ChildLiteral(const std::string& file) {
+    const double t0 = Now();
+    FileChannel ch;
+    ch.OpenRead(file);
+    CheckIO(ch);
+    std::vector<AddressEntry> entries;
+    std::vector<size_t> rows;  // display order: positions in `entries`
+    const SortState sort = kOpenState;
+    std::string line;
+    while (true) {
+        const bool eof = ch.Eof();
+        CheckIO(ch);
+        if (eof) break;
+        line = ch.ReadLine();
+        CheckIO(ch);
+        AddressEntry e;
+        for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
+        entries.push_back(std::move(e));
+        rows.push_back(entries.size() - 1);
+        if (!entries.back().Name.empty()) {
+            std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
+                return CompareKeys(entries[a].Field(sort.Column), entries[b].Field(sort.Column), sort.Direction) < 0;
+            });
+        }
+    }
+    ch.Close();
+    Report("literal", Now() - t0);
+    // The same rows in the same order as the program's own Open.
+    AddressList list;
+    Open(list, file, sort);
+    bool same = list.Count() == rows.size();
+    for (size_t i = 0; same && i < rows.size(); ++i) same = list.Entry(i) == entries[rows[i]];
+    Report("literal.same", same ? 1 : 0);
+    return 0;
+}
+
+int ChildPrint(const std::string& file) {
+    AddressList list;
+    Open(list, file, kOpenState);
+    PrintResult r;
+    const double t0 = Now();
+    if (!MeasurePrintLayout(list, r)) return 3;
+    Report("print", Now() - t0);
+    Report("print.pages", static_cast<double>(r.pages));
+    Report("print.lines", static_cast<double>(r.lines));
+    return 0;
+}
+
+int RunChild(int argc, char** argv) {
+    if (argc < 4) return 2;
+    const std::string what = argv[2];
+    const std::string file = argv[3];
+    const std::string extra = argc > 4 ? argv[4] : "";
+    try {
+        if (what == "open") return ChildOpen(file);
+        if (what == "sort") return ChildSort(file);
+        if (what == "save") return ChildSave(file, extra);
+        if (what == "job") return ChildJob(file, extra);
+        if (what == "literal") return ChildLiteral(file);
+        if (what == "print") return ChildPrint(file);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", e.Message().c_str());
+        return 1;
+    }
+    return 2;
+}
+
+// ---------------------------------------------------------------------------
+// The parent: runs children, collects their figures, prints the tables.
+
+struct Run {
+    bool ok = false;
+    double wall = 0;     // from start to end of the process, seconds
+    double peakMB = 0;   // peak resident memory, MiB
+    std::map<std::string, double> values;
+};
+
+// Runs `args` as a child process with stdout into a pipe (or into the file
+// `stdoutPath`), and measures its whole life and its peak memory.
+Run Spawn(const std::vector<std::string>& args, const std::string& stdoutPath = std::string(),
+          bool cLocale = false) {
+    Run run;
+    int fds[2];
+    if (::pipe(fds) != 0) return run;
+    const double t0 = Now();
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        int out = fds[1];
+        if (!stdoutPath.empty()) {
+            out = ::open(stdoutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+            if (out < 0) ::_exit(127);
+        }
+        ::dup2(out, 1);
+        if (cLocale) ::setenv("LC_ALL", "C", 1);
+        std::vector<char*> argv;
+        for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execvp(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    std::string text;
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(fds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<size_t>(n));
+    ::close(fds[0]);
+    int status = 0;
+    struct rusage ru{};
+    ::wait4(pid, &status, 0, &ru);
+    run.wall = Now() - t0;
+    run.peakMB = static_cast<double>(ru.ru_maxrss) / 1024.0;
+    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    std::istringstream in(text);
+    std::string key;
+    double value;
+    while (in >> key >> value) run.values[key] = value;
+    return run;
+}
+
+std::string Self() {
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return "quorvel_bench";
+    path[n] = 0;
+    return path;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return NAN;
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// Medians of several runs of one child.
+struct Figures {
+    int runs = 0, failed = 0;
+    std::map<std::string, std::vector<double>> values;
+    std::vector<double> wall, peak;
+
+    void Add(const Run& r) {
+        ++runs;
+        if (!r.ok) {
+            ++failed;
+            return;
+        }
+        wall.push_back(r.wall);
+        peak.push_back(r.peakMB);
+        for (const auto& [k, v] : r.values) values[k].push_back(v);
+    }
+    double Get(const std::string& key) const {
+        const auto it = values.find(key);
+        return it == values.end() ? NAN : Median(it->second);
+    }
+    double Wall() const { return Median(wall); }
+    double Peak() const { return Median(peak); }
+    bool Has(const std::string& key) const { return values.count(key) != 0; }
+};
+
+std::vector<size_t> ParseSizes(const std::string& text) {
+    std::vector<size_t> out;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ',')) out.push_back(std::stoul(item));
+    return out;
+}
+
+std::string Ms(double s) {
+    if (std::isnan(s)) return "-";
+    char buf[32];
+    if (s < 0.1) std::snprintf(buf, sizeof buf, "%.1f ms", s * 1000);
+    else std::snprintf(buf, sizeof buf, "%.0f ms", s * 1000);
+    return buf;
+}
+
+std::string Mb(double mb) {
+    if (std::isnan(mb)) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f MB", mb);
+    return buf;
+}
+
+std::string Ratio(double r) {
+    if (std::isnan(r)) return "-";
+    char buf[32];
+    std::snprintf(buf, sizeof buf, r < 10 ? "%.2f" : "%.0f", r);
+    return buf;
+}
+
+std::string Thousands(size_t n) {
+    std::string s = std::to_string(n);
+    for (int i = static_cast<int>(s.size()) - 3; i > 0; i -= 3) s.insert(static_cast<size_t>(i), ",");
+    return s;
+}
+
+uint64_t FileSize(const std::string& path) {
+    struct stat st{};
+    return ::stat(path.c_str(), &st) == 0 ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+bool SameBytes(const std::string& a, const std::string& b) {
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    if (!fa || !fb) return false;
+    std::vector<char> ba(1 << 20), bb(1 << 20);
+    while (true) {
+        fa.read(ba.data(), static_cast<std::streamsize>(ba.size()));
+        fb.read(bb.data(), static_cast<std::streamsize>(bb.size()));
+        if (fa.gcount() != fb.gcount()) return false;
+        if (std::memcmp(ba.data(), bb.data(), static_cast<size_t>(fa.gcount())) != 0) return false;
+        if (fa.gcount() == 0) return true;
+    }
+}
+
+// The generated files carry their generator's version in the name, so a
+// changed generator never meets an old file.
+std::string DataFile(const std::string& dir, size_t n) {
+    return dir + "/addresses-" + std::to_string(n) + "-g1.csv";
+}
+
+bool EnsureFile(const std::string& path, size_t n) {
+    if (FileSize(path) > 0) return true;
+    std::printf("generating %s ...\n", path.c_str());
+    std::fflush(stdout);
+    const std::string tmp = path + ".part";
+    if (!bench::WriteAddressFile(tmp, n)) return false;
+    return ::rename(tmp.c_str(), path.c_str()) == 0;
+}
+
+struct SizeFigures {
+    size_t n = 0;
+    uint64_t bytes = 0;
+    Figures open, sort, save, job, gnu, print;
+    bool sameAsGnu = false;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: quorvel_bench [--data DIR] [--runs N] [--sizes N,N,...] [--literal N,N]\n"
+                 "                     [--window PROGRAM] [--quick]\n");
+}
+
+int Main(int argc, char** argv) {
+    std::string dataDir = "bench-data";
+    int runs = 5;
+    std::vector<size_t> sizes = {10000, 100000, 1000000};
+    std::vector<size_t> literalSizes = {10000, 20000};
+    int literalRuns = 3;
+    std::string window;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const bool more = i + 1 < argc;
+        if (a == "--data" && more) dataDir = argv[++i];
+        else if (a == "--runs" && more) runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--sizes" && more) sizes = ParseSizes(argv[++i]);
+        else if (a == "--literal" && more) literalSizes = ParseSizes(argv[++i]);
+        else if (a == "--window" && more) window = argv[++i];
+        else if (a == "--quick") { runs = 3; literalRuns = 1; }
+        else { Usage(); return 2; }
+    }
+    ::mkdir(dataDir.c_str(), 0755);
+    const std::string work = dataDir + "/work";
+    ::mkdir(work.c_str(), 0755);
+    const std::string self = Self();
+
+    for (const size_t n : sizes) {
+        if (!EnsureFile(DataFile(dataDir, n), n)) {
+            std::fprintf(stderr, "cannot write %s\n", DataFile(dataDir, n).c_str());
+            return 1;
+        }
+    }
+    for (const size_t n : literalSizes) {
+        if (!EnsureFile(DataFile(dataDir, n), n)) return 1;
+    }
+
+    std::vector<SizeFigures> all;
+    for (const size_t n : sizes) {
+        SizeFigures f;
+        f.n = n;
+        const std::string file = DataFile(dataDir, n);
+        f.bytes = FileSize(file);
+        const std::string jobOut = work + "/job-" + std::to_string(n) + ".csv";
+        const std::string gnuOut = work + "/gnu-" + std::to_string(n) + ".csv";
+        std::printf("measuring %s entries (%.1f MB), %d runs each ...\n", Thousands(n).c_str(),
+                    static_cast<double>(f.bytes) / 1e6, runs);
+        std::fflush(stdout);
+        // The job and GNU sort take turns, so both meet the same machine.
+        for (int r = 0; r < runs; ++r) {
+            f.job.Add(Spawn({self, "--child", "job", file, jobOut}));
+            f.gnu.Add(Spawn({"sort", "-s", "-t,", "-k2,2", file}, gnuOut, true));
+        }
+        // The job's file must hold the rows by first name, equal first names
+        // by name, equal both in file order: two stable GNU sorts give that.
+        const std::string expected = work + "/expected-" + std::to_string(n) + ".csv";
+        Spawn({"sh", "-c", "sort -s -t, -k1,1 \"$0\" | sort -s -t, -k2,2 > \"$1\"", file, expected}, "", true);
+        f.sameAsGnu = SameBytes(jobOut, expected);
+        for (int r = 0; r < runs; ++r) f.open.Add(Spawn({self, "--child", "open", file}));
+        for (int r = 0; r < runs; ++r) f.sort.Add(Spawn({self, "--child", "sort", file}));
+        for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
+        if (PrintLayoutAvailable())
+            for (int r = 0; r < runs; ++r) f.print.Add(Spawn({self, "--child", "print", file}));
+        all.push_back(f);
+    }
+
+    std::map<size_t, Figures> literal;
+    std::map<size_t, Figures> literalOpen;
+    for (const size_t n : literalSizes) {
+        std::printf("measuring the line-by-line re-sort at %s entries ...\n", Thousands(n).c_str());
+        std::fflush(stdout);
+        for (int r = 0; r < literalRuns; ++r) literal[n].Add(Spawn({self, "--child", "literal", DataFile(dataDir, n)}));
+        for (int r = 0; r < runs; ++r) literalOpen[n].Add(Spawn({self, "--child", "open", DataFile(dataDir, n)}));
+    }
+
+    Figures win;
+    if (!window.empty() && !sizes.empty()) {
+        const std::string file = DataFile(dataDir, sizes.back());
+        std::printf("measuring the window with %s entries ...\n", Thousands(sizes.back()).c_str());
+        std::fflush(stdout);
+        for (int r = 0; r < runs; ++r) win.Add(Spawn({window, file}));
+    }
+
+    // ---- tables
+    std::printf("\nAll times are medians of %d runs, each in a fresh process; memory is the\n"
+                "peak resident size of that process. \"job\" = open + click on \"Vorname\" +\n"
+                "safe save, timed as a whole process, like GNU sort beside it.\n\n",
+                runs);
+    std::printf("| entries | file | open | sort | save | job | job memory | GNU sort | GNU memory | time ratio | memory ratio |\n");
+    std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const auto& f : all) {
+        const double sortWorst = [&] {
+            double w = 0;
+            for (int c = 0; c < FieldCount; ++c)
+                for (const char* k : {"click", "again"}) w = std::max(w, f.sort.Get(k + std::to_string(c)));
+            return w;
+        }();
+        std::printf("| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n", Thousands(f.n).c_str(),
+                    Mb(static_cast<double>(f.bytes) / 1048576.0).c_str(), Ms(f.open.Get("open")).c_str(),
+                    Ms(sortWorst).c_str(), Ms(f.save.Get("save")).c_str(), Ms(f.job.Wall()).c_str(),
+                    Mb(f.job.Peak()).c_str(), Ms(f.gnu.Wall()).c_str(), Mb(f.gnu.Peak()).c_str(),
+                    Ratio(f.job.Wall() / f.gnu.Wall()).c_str(), Ratio(f.job.Peak() / f.gnu.Peak()).c_str());
+    }
+    std::printf("\nopen: read under first name descending; sort: the slowest of the 16 header\n"
+                "clicks (each column, then again); save: the safe save including fsync and rename.\n");
+
+    std::printf("\nDetails (medians):\n");
+    for (const auto& f : all) {
+        std::printf("  %s entries:\n", Thousands(f.n).c_str());
+        std::printf("    job inside the process: open %s, sort %s, save %s, total %s; process %s\n",
+                    Ms(f.job.Get("job.open")).c_str(), Ms(f.job.Get("job.sort")).c_str(),
+                    Ms(f.job.Get("job.save")).c_str(), Ms(f.job.Get("job")).c_str(), Ms(f.job.Wall()).c_str());
+        std::printf("    job file equals GNU sort -k1,1 | sort -k2,2: %s\n", f.sameAsGnu ? "yes" : "NO");
+        std::printf("    peak memory: open %s, sort %s, save %s, job %s (file %s)\n", Mb(f.open.Peak()).c_str(),
+                    Mb(f.sort.Peak()).c_str(), Mb(f.save.Peak()).c_str(), Mb(f.job.Peak()).c_str(),
+                    Mb(static_cast<double>(f.bytes) / 1048576.0).c_str());
+        std::printf("    clicks:");
+        for (int c = 0; c < FieldCount; ++c)
+            std::printf(" %d: %s/%s", c, Ms(f.sort.Get("click" + std::to_string(c))).c_str(),
+                        Ms(f.sort.Get("again" + std::to_string(c))).c_str());
+        std::printf("\n");
+        if (f.print.runs > 0)
+            std::printf("    print layout: %s for %.0f lines on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
+                        f.print.Get("print.lines"), f.print.Get("print.pages"), Mb(f.print.Peak()).c_str());
+        int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.print.failed;
+        if (failed) std::printf("    FAILED runs: %d\n", failed);
+    }
+    if (!PrintLayoutAvailable()) std::printf("  print layout: not built in this tree\n");
+
+    // Growth: time per entry should not rise faster than log n.
+    if (all.size() >= 2) {
+        std::printf("\nGrowth from %s to %s entries (n log n would be x%.1f):\n", Thousands(all[all.size() - 2].n).c_str(),
+                    Thousands(all.back().n).c_str(),
+                    static_cast<double>(all.back().n) * std::log2(static_cast<double>(all.back().n)) /
+                        (static_cast<double>(all[all.size() - 2].n) * std::log2(static_cast<double>(all[all.size() - 2].n))));
+        const auto& a = all[all.size() - 2];
+        const auto& b = all.back();
+        const auto growth = [&](const char* label, double x, double y) {
+            std::printf("  %-12s x%s\n", label, Ratio(y / x).c_str());
+        };
+        growth("open", a.open.Get("open"), b.open.Get("open"));
+        growth("sort Vorname", a.sort.Get("click1"), b.sort.Get("click1"));
+        growth("sort Name", a.sort.Get("click0"), b.sort.Get("click0"));
+        growth("save", a.save.Get("save"), b.save.Get("save"));
+        growth("job", a.job.Get("job"), b.job.Get("job"));
+        if (a.print.runs > 0 && b.print.runs > 0) growth("print layout", a.print.Get("print"), b.print.Get("print"));
+    }
+
+    if (!literal.empty()) {
+        std::printf("\nThe line-by-line re-sort (a full stable sort after every line, fields compared afresh):\n");
+        std::printf("| entries | line by line | open | ratio |\n|---:|---:|---:|---:|\n");
+        double prev = NAN;
+        size_t prevN = 0;
+        for (const auto& [n, f] : literal) {
+            const double ours = literalOpen[n].Get("open");
+            std::printf("| %s | %s | %s | %s |\n", Thousands(n).c_str(), Ms(f.Get("literal")).c_str(), Ms(ours).c_str(),
+                        Ratio(f.Get("literal") / ours).c_str());
+            if (f.Get("literal.same") != 1) std::printf("  rows differ from the program's Open at %s entries!\n", Thousands(n).c_str());
+            if (!std::isnan(prev))
+                std::printf("  %s -> %s entries: line by line x%s, open x%s\n", Thousands(prevN).c_str(),
+                            Thousands(n).c_str(), Ratio(f.Get("literal") / prev).c_str(),
+                            Ratio(ours / literalOpen[prevN].Get("open")).c_str());
+            prev = f.Get("literal");
+            prevN = n;
+        }
+    }
+
+    if (win.runs > 0) {
+        const auto& big = all.back();
+        std::printf("\nThe main window (offscreen) with %s entries:\n", Thousands(big.n).c_str());
+        if (win.failed) std::printf("  FAILED runs: %d\n", win.failed);
+        std::printf("  open until rows show %s (core open %s, ratio %s)\n", Ms(win.Get("window.open")).c_str(),
+                    Ms(big.open.Get("open")).c_str(), Ratio(win.Get("window.open") / big.open.Get("open")).c_str());
+        std::printf("  header click %s, second click %s\n", Ms(win.Get("window.click")).c_str(),
+                    Ms(win.Get("window.again")).c_str());
+        std::printf("  scrolling top to bottom: %s, slowest step %s over %.0f steps\n",
+                    Ms(win.Get("window.scroll")).c_str(), Ms(win.Get("window.scroll.worst")).c_str(),
+                    win.Get("window.scroll.steps"));
+        std::printf("  memory with the list loaded %s (file %s, ratio %s); peak %s\n",
+                    Mb(win.Get("window.rssMB")).c_str(), Mb(static_cast<double>(big.bytes) / 1048576.0).c_str(),
+                    Ratio(win.Get("window.rssMB") * 1048576.0 / static_cast<double>(big.bytes)).c_str(),
+                    Mb(win.Peak()).c_str());
+    }
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
+    return Main(argc, argv);
+}

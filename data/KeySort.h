@@ -1,0 +1,275 @@
+#pragma once
+// The stable sort behind every re-sort of the list, for its own use.
+//
+// Each key is read once per sort into a 64-bit number that orders exactly as
+// the byte comparison does as far as its first seven bytes go: those bytes
+// big-endian, zero-filled, and in the lowest byte the number of bytes when
+// the key is shorter than eight, or 8 when it goes on. The numbers are
+// sorted by a radix sort, which keeps equal numbers in position order, so
+// the result is that of a stable sort. Rows whose numbers are equal and
+// whose keys go on are then sorted among themselves by their next seven
+// bytes, and so on.
+//
+// The work is split between two threads where the machine has two cores;
+// each thread's share is fixed by position, so the result never depends on
+// timing.
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "BigMemory.h"
+#include "Ordering.h"
+
+namespace quorvel::keysort {
+
+#pragma pack(push, 4)
+struct Item {
+    uint64_t key;
+    uint32_t index;
+};
+#pragma pack(pop)
+static_assert(sizeof(Item) == 12, "items are packed: a million of them are sorted at once");
+
+inline uint64_t KeyAt(std::string_view text, size_t offset) {
+    const size_t left = text.size() - offset;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text.data()) + offset;
+    if (left >= 8) {
+        uint64_t raw;
+#if defined(__GNUC__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+        std::memcpy(&raw, p, 8);
+        raw = __builtin_bswap64(raw);
+#else
+        raw = 0;
+        for (int j = 0; j < 8; ++j) raw = raw << 8 | p[j];
+#endif
+        return (raw & ~uint64_t(0xFF)) | 8;
+    }
+    uint64_t k = 0;
+    for (size_t j = 0; j < left; ++j) k |= uint64_t(p[j]) << (56 - 8 * j);
+    return k | left;
+}
+
+inline void Prefetch(const void* p) {
+#if defined(__GNUC__)
+    __builtin_prefetch(p);
+#else
+    (void)p;
+#endif
+}
+
+// Runs `work(part)` for part 0 and 1, on two threads when `two`.
+template <class Work>
+void Both(bool two, const Work& work) {
+    if (!two) {
+        work(0);
+        work(1);
+        return;
+    }
+    std::thread helper([&] { work(1); });
+    work(0);
+    helper.join();
+}
+
+inline bool TwoThreads(size_t n) {
+    static const bool cores = std::thread::hardware_concurrency() > 1;
+    return cores && n >= (size_t(1) << 15);
+}
+
+using Counts = size_t[8][256];
+
+inline void Count(const Item* items, size_t n, Counts& count) {
+    std::memset(count, 0, sizeof(Counts));
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t k = items[i].key;
+        for (int d = 0; d < 8; ++d) ++count[d][(k >> (8 * d)) & 0xFF];
+    }
+}
+
+// Sorts items[0, n) by key, keeping the order of equal keys, using
+// scratch[0, n). `half` holds the counts of each byte of the keys in
+// items[0, n/2) and items[n/2, n). Returns where the result is (items or
+// scratch). Bytes that are the same in every key cost nothing.
+inline Item* RadixSort(Item* items, Item* scratch, size_t n, Counts (&half)[2], bool parallel) {
+    const bool two = parallel && TwoThreads(n);
+    const size_t mid = n / 2;
+    Item* from = items;
+    Item* to = scratch;
+    bool moved = false;
+    for (int d = 0; d < 8; ++d) {
+        const int shift = 8 * d;
+        bool trivial = false;
+        for (int b = 0; b < 256; ++b) {
+            const size_t c = half[0][d][b] + half[1][d][b];
+            if (c == n) trivial = true;
+            if (c != 0) break;
+        }
+        if (trivial) continue;
+        // The counts of this byte in the two halves of the current order;
+        // the first half's items of a bucket go before the second half's,
+        // which keeps the sort stable.
+        size_t part[2][256];
+        if (!moved) {
+            // nothing has moved yet: the counts taken with the keys hold
+            std::memcpy(part[0], half[0][d], sizeof part[0]);
+            std::memcpy(part[1], half[1][d], sizeof part[1]);
+        } else {
+            Both(two, [&](int h) {
+                std::memset(part[h], 0, sizeof part[h]);
+                const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
+                for (size_t i = lo; i < hi; ++i) ++part[h][(from[i].key >> shift) & 0xFF];
+            });
+        }
+        size_t start[2][256];
+        size_t at = 0;
+        for (int b = 0; b < 256; ++b) {
+            start[0][b] = at;
+            start[1][b] = at + part[0][b];
+            at += part[0][b] + part[1][b];
+        }
+        Both(two, [&](int h) {
+            size_t* s = start[h];
+            const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
+            for (size_t i = lo; i < hi; ++i) to[s[(from[i].key >> shift) & 0xFF]++] = from[i];
+        });
+        std::swap(from, to);
+        moved = true;
+    }
+    return from;
+}
+
+// Orders equal keys among themselves: `run` holds items in position order
+// whose keys agree in their first `offset` bytes and all go on beyond them.
+template <class KeyOf>
+void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, Item* scratch) {
+    if (n < 2) return;
+    if (n <= 16 || offset >= 64) {
+        // Few rows, or keys that agree for long: compare the rest directly.
+        std::sort(run, run + n, [&](const Item& a, const Item& b) {
+            const int c = CompareKeys(keyOf(a.index).substr(offset), keyOf(b.index).substr(offset), direction);
+            return c != 0 ? c < 0 : a.index < b.index;
+        });
+        return;
+    }
+    constexpr size_t kAhead = 8;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n) Prefetch(keyOf(run[i + kAhead].index).data() + offset);
+        run[i].key = KeyAt(keyOf(run[i].index), offset) ^ flip;
+    }
+    if (n >= 1024) {
+        Counts half[2];
+        Count(run, n / 2, half[0]);
+        Count(run + n / 2, n - n / 2, half[1]);
+        Item* sorted = RadixSort(run, scratch, n, half, false);
+        if (sorted != run) std::memcpy(run, sorted, n * sizeof(Item));
+    } else {
+        std::sort(run, run + n, [](const Item& a, const Item& b) {
+            return a.key != b.key ? a.key < b.key : a.index < b.index;
+        });
+    }
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && run[j].key == run[i].key) ++j;
+        if (j - i > 1 && ((run[i].key ^ flip) & 0xFF) == 8)
+            SortRun(run + i, j - i, offset + 7, flip, direction, keyOf, scratch + i);
+        i = j;
+    }
+}
+
+// The working memory of a sort: the items, and a spare array to sort them
+// into that can also hold `spareBytes` bytes per item afterwards. It is kept
+// for the next sort, which then touches no fresh memory.
+class Space {
+public:
+    explicit Space(size_t spareBytes = sizeof(Item)) : spareBytes_(std::max(spareBytes, sizeof(Item))) {}
+    Space(const Space&) = delete;
+    Space& operator=(const Space&) = delete;
+    ~Space() { Release(); }
+
+    // Room for n items; the contents are not kept.
+    void Reserve(size_t n) {
+        if (n <= cap_) return;
+        Release();
+        items_ = static_cast<Item*>(BigAlloc(n * sizeof(Item)));
+        try {
+            spare_ = BigAlloc(n * spareBytes_);
+        } catch (...) {
+            BigFree(items_, n * sizeof(Item));
+            items_ = nullptr;
+            throw;
+        }
+        cap_ = n;
+    }
+    void Release() {
+        BigFree(items_, cap_ * sizeof(Item));
+        BigFree(spare_, cap_ * spareBytes_);
+        items_ = nullptr;
+        spare_ = nullptr;
+        cap_ = 0;
+    }
+    Item* Items() const { return items_; }
+    void* Spare() const { return spare_; }
+
+private:
+    size_t spareBytes_;
+    Item* items_ = nullptr;
+    void* spare_ = nullptr;
+    size_t cap_ = 0;
+};
+
+// Sorts positions [0, n) stably by their keys (`keyOf(position)`, a
+// string_view), ascending for direction +1 and descending for -1. Returns
+// the n items in their new order, in space.Items(): item i's index is the
+// position that goes to place i. The spare array is free again afterwards.
+template <class KeyOf>
+const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, Space& space) {
+    const uint64_t flip = direction < 0 ? ~uint64_t(0) : 0;
+    const bool two = TwoThreads(n);
+    const size_t mid = n / 2;
+    space.Reserve(n);
+    Item* items = space.Items();
+    Counts half[2];
+    Both(two, [&](int h) {
+        const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
+        // The keys lie all over the store: ask for them a little ahead.
+        constexpr size_t kAhead = 16;
+        for (size_t i = lo; i < hi; ++i) {
+            if (i + kAhead < hi) Prefetch(keyOf(static_cast<uint32_t>(i + kAhead)).data());
+            items[i] = Item{KeyAt(keyOf(static_cast<uint32_t>(i)), 0) ^ flip, static_cast<uint32_t>(i)};
+        }
+        Count(items + lo, hi - lo, half[h]);
+    });
+    Item* spare = static_cast<Item*>(space.Spare());
+    if (RadixSort(items, spare, n, half, true) == spare) std::memcpy(items, spare, n * sizeof(Item));
+    Item* sorted = items;
+
+    // Equal numbers of keys that go on, sorted further; each run has the
+    // spare items at its own place as scratch, so the two threads share
+    // nothing. The runs are split where half of their items lie.
+    struct Run {
+        size_t at, n;
+    };
+    std::vector<Run> runs;
+    size_t inRuns = 0;
+    for (size_t i = 0; i < n;) {
+        size_t j = i + 1;
+        while (j < n && sorted[j].key == sorted[i].key) ++j;
+        if (j - i > 1 && ((sorted[i].key ^ flip) & 0xFF) == 8) {
+            runs.push_back(Run{i, j - i});
+            inRuns += j - i;
+        }
+        i = j;
+    }
+    size_t split = 0;
+    for (size_t seen = 0; split < runs.size() && seen < inRuns / 2; ++split) seen += runs[split].n;
+    Both(two && inRuns >= (size_t(1) << 15), [&](int h) {
+        const size_t lo = h == 0 ? 0 : split, hi = h == 0 ? split : runs.size();
+        for (size_t r = lo; r < hi; ++r)
+            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, spare + runs[r].at);
+    });
+    return sorted;
+}
+
+}  // namespace quorvel::keysort
