@@ -19,7 +19,10 @@
 # - otherwise (cups-pdf refuses to run without root, and the namespace needs
 #   root as well), through a small backend of our own that stores the job's
 #   document, which is the PDF the application sent, as it arrives.
-# start prints QUORVEL_PRINT_FORM=cups-pdf or =file to say which it is.
+# start prints QUORVEL_PRINT_FORM=cups-pdf or =file to say which it is;
+# QUORVEL_CUPS_FORM=file asks for the second form even as root.
+# The cups-pdf queue turns the application's PDF into PostScript with
+# pdftocairo, which keeps the text of the printed PDF readable.
 set -euo pipefail
 
 QUEUE=Quorvel-PDF
@@ -33,9 +36,19 @@ FORMFILE=$DIR/run/form
 
 die() { echo "cups-private: $*" >&2; exit 1; }
 
+# Whether the process in the pid file is our scheduler (a pid left from an
+# earlier boot may belong to anything by now).
+ours() {
+    [ -f "$PIDFILE" ] || return 1
+    local pid
+    pid=$(cat "$PIDFILE")
+    kill -0 "$pid" 2>/dev/null || return 1
+    [ -d /proc/self ] || return 0
+    tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null | grep -qF -- "$DIR/conf/cupsd.conf"
+}
+
 running() {
-    [ -f "$PIDFILE" ] && kill -0 "$(cat "$PIDFILE")" 2>/dev/null &&
-        CUPS_SERVER=$SOCK lpstat -r 2>/dev/null | grep -q 'is running'
+    ours && CUPS_SERVER=$SOCK lpstat -r 2>/dev/null | grep -q 'is running'
 }
 
 exports() {
@@ -48,15 +61,13 @@ exports() {
 }
 
 stop() {
-    if [ -f "$PIDFILE" ]; then
+    if ours; then
         local pid
         pid=$(cat "$PIDFILE")
-        if kill -0 "$pid" 2>/dev/null; then
-            kill "$pid"
-            for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-        fi
-        rm -f "$PIDFILE"
+        kill "$pid"
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     fi
+    rm -f "$PIDFILE"
 }
 
 # Whether a mount namespace with a private view of /etc/cups can be made.
@@ -95,7 +106,7 @@ Grp $group
 LogType 3
 EOF
 
-    if can_use_namespace; then
+    if [ "${QUORVEL_CUPS_FORM:-}" != file ] && can_use_namespace; then
         form=cups-pdf
         serverbin=/usr/lib/cups
     else
@@ -157,6 +168,10 @@ PreserveJobHistory No
   Allow all
 </Location>
 <Policy default>
+  JobPrivateAccess all
+  JobPrivateValues none
+  SubscriptionPrivateAccess all
+  SubscriptionPrivateValues none
   <Limit All>
     Order deny,allow
   </Limit>
@@ -183,7 +198,8 @@ EOF
 
     if [ "$form" = cups-pdf ]; then
         CUPS_SERVER=$SOCK lpadmin -p "$QUEUE" -E -v cups-pdf:/ \
-            -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd 2>/dev/null
+            -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
+            -o pdftops-renderer-default=pdftocairo 2>/dev/null
     else
         # A queue without a driver hands the document on as it is.
         CUPS_SERVER=$SOCK lpadmin -p "$QUEUE" -E -v quorvel-file:/ 2>/dev/null
