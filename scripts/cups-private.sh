@@ -95,7 +95,7 @@ start() {
     chmod 1777 "$DIR/spool/tmp"
     chmod 700 "$DIR/run"
     chmod 777 "$OUT"
-    rm -f "$DIR"/conf/printers.conf* "$DIR"/conf/classes.conf* "$DIR"/conf/ppd/* "$DIR"/log/*
+    rm -f "$DIR"/conf/printers.conf* "$DIR"/conf/classes.conf* "$DIR"/conf/ppd/* "$DIR"/log/* "$OUT"/*
 
     cat >"$DIR/conf/cups-pdf.conf" <<EOF
 Out $OUT
@@ -104,6 +104,7 @@ Spool $DIR/cups-pdf
 Log $DIR/log
 Grp $group
 LogType 3
+Label 2
 EOF
 
     if [ "${QUORVEL_CUPS_FORM:-}" != file ] && can_use_namespace; then

@@ -251,15 +251,10 @@ TEST(PrintCups, ListLongerThanAPageOnTheDefaultPrinter) {
     const QString pdf = WaitForOutput(out, before);
     ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString();
     EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
-    // The text survives the trip through the print system's filters only
-    // on some set-ups; where it is readable it must be the list's lines.
     const QString text = PdfText(pdf);
-    if (text.contains(QStringLiteral("Name0000"))) {
-        EXPECT_TRUE(text.contains(QStringLiteral("Name0000,Erika,"))) << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("Name%1,Erika,").arg(list.Count() - 1, 4, 10, QLatin1Char('0'))));
-    } else {
-        std::printf("note: the printed PDF holds no readable text; only its pages were checked\n");
-    }
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Name0000,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Name%1,Erika,").arg(list.Count() - 1, 4, 10, QLatin1Char('0'))));
 }
 
 // A default destination that is not among the installed printers counts
