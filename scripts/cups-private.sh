@@ -11,18 +11,21 @@
 # Clients reach it through CUPS_SERVER=<its socket>; it listens on no port.
 #
 # The queue "Quorvel-PDF" is the default destination and writes every job
-# as a PDF into $QUORVEL_PRINT_OUT:
-# - as root, through cups-pdf (printer-driver-cups-pdf). cups-pdf reads its
+# as a PDF file into $QUORVEL_PRINT_OUT, in one of two forms:
+# - cups-pdf (printer-driver-cups-pdf), used as root. cups-pdf reads its
 #   settings only from /etc/cups, so the scheduler runs in a mount namespace
 #   of its own in which our settings file is mounted over the system one;
-#   the system file itself is never changed.
-# - otherwise (cups-pdf refuses to run without root, and the namespace needs
-#   root as well), through a small backend of our own that stores the job's
-#   document, which is the PDF the application sent, as it arrives.
+#   the system file itself is never changed. The queue turns the
+#   application's PDF into PostScript with pdftocairo, which keeps the text
+#   of the printed PDF readable.
+# - file: a small backend of our own that stores each job's document, the
+#   PDF the application sent, as it arrives. Used where cups-pdf cannot run:
+#   without root (cups-pdf refuses to run without it, and so does the mount
+#   namespace), where no mount namespace can be made, or where a first test
+#   job through cups-pdf produces no file (for example when a security
+#   policy keeps it from writing into our folder).
 # start prints QUORVEL_PRINT_FORM=cups-pdf or =file to say which it is;
 # QUORVEL_CUPS_FORM=file asks for the second form even as root.
-# The cups-pdf queue turns the application's PDF into PostScript with
-# pdftocairo, which keeps the text of the printed PDF readable.
 set -euo pipefail
 
 QUEUE=Quorvel-PDF
@@ -36,6 +39,8 @@ FORMFILE=$DIR/run/form
 
 die() { echo "cups-private: $*" >&2; exit 1; }
 
+lpc() { CUPS_SERVER=$SOCK "$@"; }
+
 # Whether the process in the pid file is our scheduler (a pid left from an
 # earlier boot may belong to anything by now).
 ours() {
@@ -48,7 +53,7 @@ ours() {
 }
 
 running() {
-    ours && CUPS_SERVER=$SOCK lpstat -r 2>/dev/null | grep -q 'is running'
+    ours && lpc lpstat -r 2>/dev/null | grep -q 'is running'
 }
 
 exports() {
@@ -77,17 +82,11 @@ can_use_namespace() {
     [ -f /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd ] || return 1
     command -v unshare >/dev/null || return 1
     unshare --mount --propagation private \
-        sh -c "mount --bind '$DIR/conf/cups-pdf.conf' /etc/cups/cups-pdf.conf" 2>/dev/null
+        sh -c 'mount --bind "$1" /etc/cups/cups-pdf.conf' sh "$DIR/conf/cups-pdf.conf" 2>/dev/null
 }
 
-start() {
-    command -v cupsd >/dev/null || die "cupsd is missing (Debian package cups)"
-    command -v lpadmin >/dev/null || die "lpadmin is missing (Debian package cups-client)"
-    if running; then exports; return; fi
-    stop
-
-    local user group form serverbin
-    user=$(id -un)
+write_config() {  # form
+    local form=$1 serverbin=/usr/lib/cups group
     group=$(id -gn)
     mkdir -p "$DIR"/{conf/ppd,spool/tmp,cache,state,log,bin,run,out,cups-pdf}
     # As root the scheduler runs filters as "lp", which must reach the spool.
@@ -95,7 +94,8 @@ start() {
     chmod 1777 "$DIR/spool/tmp"
     chmod 700 "$DIR/run"
     chmod 777 "$OUT"
-    rm -f "$DIR"/conf/printers.conf* "$DIR"/conf/classes.conf* "$DIR"/conf/ppd/* "$DIR"/log/* "$OUT"/*
+    rm -rf "$DIR"/conf/printers.conf* "$DIR"/conf/classes.conf* "$DIR"/conf/ppd/* "$DIR"/log/* \
+        "$DIR"/spool/c* "$DIR"/spool/d* "${OUT:?}"/* "$OUT"/.job_*
 
     cat >"$DIR/conf/cups-pdf.conf" <<EOF
 Out $OUT
@@ -107,11 +107,7 @@ LogType 3
 Label 2
 EOF
 
-    if [ "${QUORVEL_CUPS_FORM:-}" != file ] && can_use_namespace; then
-        form=cups-pdf
-        serverbin=/usr/lib/cups
-    else
-        form=file
+    if [ "$form" = file ]; then
         serverbin=$DIR/bin
         # The system's filters and helpers, and one backend of our own.
         local d
@@ -152,7 +148,7 @@ Printcap $DIR/state/printcap
 SystemGroup $group
 EOF
     if [ "$(id -u)" -ne 0 ]; then
-        printf 'User %s\nGroup %s\n' "$user" "$group" >>"$DIR/conf/cups-files.conf"
+        printf 'User %s\nGroup %s\n' "$(id -un)" "$group" >>"$DIR/conf/cups-files.conf"
     fi
 
     cat >"$DIR/conf/cupsd.conf" <<EOF
@@ -178,7 +174,10 @@ PreserveJobHistory No
   </Limit>
 </Policy>
 EOF
+}
 
+launch() {  # form
+    local form=$1
     local cmd=(cupsd -f -c "$DIR/conf/cupsd.conf" -s "$DIR/conf/cups-files.conf")
     if [ "$form" = cups-pdf ]; then
         setsid unshare --mount --propagation private sh -c \
@@ -195,17 +194,47 @@ EOF
         kill -0 "$(cat "$PIDFILE")" 2>/dev/null || break
         sleep 0.1
     done
-    running || die "the scheduler did not start; see $DIR/log"
+    running || return 1
 
     if [ "$form" = cups-pdf ]; then
-        CUPS_SERVER=$SOCK lpadmin -p "$QUEUE" -E -v cups-pdf:/ \
-            -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
+        lpc lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
             -o pdftops-renderer-default=pdftocairo 2>/dev/null
     else
         # A queue without a driver hands the document on as it is.
-        CUPS_SERVER=$SOCK lpadmin -p "$QUEUE" -E -v quorvel-file:/ 2>/dev/null
+        lpc lpadmin -p "$QUEUE" -E -v quorvel-file:/ 2>/dev/null
     fi
-    CUPS_SERVER=$SOCK lpadmin -d "$QUEUE"
+    lpc lpadmin -d "$QUEUE"
+}
+
+# Prints one empty page and waits for its file; leaves the folder empty.
+probe() {
+    printf '%%!PS\nshowpage\n' | lpc lp -d "$QUEUE" -t probe >/dev/null || return 1
+    local ok=1
+    for _ in $(seq 300); do
+        if [ -n "$(lpc lpstat -o "$QUEUE")" ]; then sleep 0.1; continue; fi
+        ls "$OUT"/*.pdf >/dev/null 2>&1 && ok=0
+        break
+    done
+    rm -f "$OUT"/*.pdf
+    return $ok
+}
+
+start() {
+    command -v cupsd >/dev/null || die "cupsd is missing (Debian package cups)"
+    command -v lpadmin >/dev/null || die "lpadmin is missing (Debian package cups-client)"
+    if running; then exports; return; fi
+    stop
+
+    write_config cups-pdf
+    if [ "${QUORVEL_CUPS_FORM:-}" != file ] && can_use_namespace; then
+        if launch cups-pdf && probe; then exports; return; fi
+        echo "cups-private: the cups-pdf queue printed no file (logs kept in $DIR/log.cups-pdf);" \
+             "using a plain file queue instead" >&2
+        stop
+        rm -rf "$DIR/log.cups-pdf" && cp -r "$DIR/log" "$DIR/log.cups-pdf"
+    fi
+    write_config file
+    launch file || die "the scheduler did not start; see $DIR/log"
     exports
 }
 

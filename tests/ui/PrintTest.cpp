@@ -131,6 +131,13 @@ TEST(Print, PrinterThatCannotBeOpened) {
 
     MissingPrinter missing;
     EXPECT_EQ(MessageOf(missing, list), Invalid);
+
+    // A printer whose job cannot be started is given up as well.
+    PdfPrinter unwritable(QStringLiteral("/nonexistent/folder/out.pdf"));
+    EXPECT_EQ(MessageOf(unwritable, list), Invalid);
+    EXPECT_EQ(MessageOf(unwritable, list), Invalid);
+    EXPECT_EQ(unwritable.creates, 2);
+    EXPECT_FALSE(unwritable.Busy());
 }
 
 TEST(Print, FirstChoiceIsKeptForTheRun) {
@@ -219,7 +226,7 @@ QSet<QString> PdfFiles(const QString& folder) {
 // output folder; returns its path.
 QString WaitForOutput(const QString& folder, const QSet<QString>& before) {
     const QString queue = qEnvironmentVariable("QUORVEL_PRINT_QUEUE");
-    for (int i = 0; i < 1200; ++i) {
+    for (int i = 0; i < 900; ++i) {
         const QSet<QString> now = PdfFiles(folder) - before;
         if (!now.isEmpty() && Run("lpstat", {"-o", queue}).trimmed().isEmpty())
             return QDir(folder).filePath(*now.begin());
@@ -249,7 +256,8 @@ TEST(PrintCups, ListLongerThanAPageOnTheDefaultPrinter) {
     printer.Print(list);
 
     const QString pdf = WaitForOutput(out, before);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString();
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
+                                << QDir(out).filePath("../log").toStdString();
     EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
     const QString text = PdfText(pdf);
     EXPECT_TRUE(text.contains(QString::fromUtf8("Name0000,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")))
