@@ -39,7 +39,8 @@ FORMFILE=$DIR/run/form
 
 die() { echo "cups-private: $*" >&2; exit 1; }
 
-lpc() { CUPS_SERVER=$SOCK "$@"; }
+# Client commands against our scheduler, with untranslated answers.
+lpc() { CUPS_SERVER=$SOCK LC_ALL=C "$@"; }
 
 # Whether the process in the pid file is our scheduler (a pid left from an
 # earlier boot may belong to anything by now).
