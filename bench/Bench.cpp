@@ -167,9 +167,9 @@ int ChildPrint(const std::string& file) {
     AddressList list;
     Open(list, file, kOpenState);
     PrintResult r;
-    const double t0 = Now();
-    if (!MeasurePrintLayout(list, r)) return 3;
-    Report("print", Now() - t0);
+    double seconds = 0;
+    if (!MeasurePrintLayout(list, r, seconds, Now)) return 3;
+    Report("print", seconds);
     Report("print.pages", static_cast<double>(r.pages));
     Report("print.lines", static_cast<double>(r.lines));
     return 0;
@@ -426,8 +426,10 @@ int Main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) f.open.Add(Spawn({self, "--child", "open", file}));
         for (int r = 0; r < runs; ++r) f.sort.Add(Spawn({self, "--child", "sort", file}));
         for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
+        // The layout measures every line in the printer font, which takes
+        // long at a million lines: three runs give the median.
         if (PrintLayoutAvailable())
-            for (int r = 0; r < runs; ++r) f.print.Add(Spawn({self, "--child", "print", file}));
+            for (int r = 0; r < std::min(runs, 3); ++r) f.print.Add(Spawn({self, "--child", "print", file}));
         all.push_back(f);
     }
 
@@ -487,7 +489,7 @@ int Main(int argc, char** argv) {
                         Ms(f.sort.Get("again" + std::to_string(c))).c_str());
         std::printf("\n");
         if (f.print.runs > 0)
-            std::printf("    print layout: %s for %.0f lines on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
+            std::printf("    print layout: %s for %.0f texts on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
                         f.print.Get("print.lines"), f.print.Get("print.pages"), Mb(f.print.Peak()).c_str());
         int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.print.failed;
         if (failed) std::printf("    FAILED runs: %d\n", failed);

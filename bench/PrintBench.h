@@ -8,12 +8,13 @@ class AddressList;
 
 struct PrintResult {
     size_t pages = 0;
-    size_t lines = 0;
+    size_t lines = 0;  // texts drawn: one per line, more for lines that wrap
 };
 
 // Whether this tree has the printer channel's layout.
 bool PrintLayoutAvailable();
-// Lays out every entry as Print does. False when the layout is missing.
-bool MeasurePrintLayout(const AddressList& list, PrintResult& result);
+// Lays out every entry as Print does and times it with `now` (seconds).
+// False when the layout is missing.
+bool MeasurePrintLayout(const AddressList& list, PrintResult& result, double& seconds, double (*now)());
 
 }  // namespace quorvel

@@ -169,3 +169,65 @@ TEST(ReadAddresses, EmptyFileEmptiesTheList) {
     Load(list, path, SortState{});
     EXPECT_EQ(list.Count(), 0u);
 }
+
+namespace {
+
+// The channel's own line reading, one line after the other, as the
+// reference for the bulk reader.
+std::vector<AddressEntry> ReadLineByLine(const std::string& path) {
+    FileChannel ch;
+    ch.OpenRead(path);
+    std::vector<AddressEntry> rows;
+    while (!ch.Eof()) {
+        const std::string line = ch.ReadLine();
+        AddressEntry e;
+        for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
+        rows.push_back(e);
+    }
+    ch.Close();
+    return rows;
+}
+
+std::string Joined(const std::vector<AddressEntry>& rows) {
+    std::string bytes;
+    for (const auto& e : rows) {
+        for (int k = 0; k < FieldCount; ++k) bytes += (k ? "," : "") + e.Field(k);
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+}  // namespace
+
+TEST(ReadAddresses, LargeFilesReadAsLineByLineAndWriteBack) {
+    // Files well over the size at which reading and writing overlap, with
+    // every kind of line at every place.
+    std::mt19937 rng(5);
+    const std::string shapes[] = {
+        "Name,Vorname,Str,PLZ,Tel,Handy,Geb,Mail\r\n", "kurz,zwei\n", "\r\n", "\n", "a,b,c,d,e,f,g,h,i,j\r\n",
+        "lone\rCR,x\r\n", "ends in CR\r", "mid\x1A" "marker,,\n", ",,,,,,,\r\n", "\xC4rger,\xDF,\xFC\r\n",
+        std::string(300, 'L') + "," + std::string(40, 'M') + "\r\n",  // too long for the short row form
+    };
+    for (const int variant : {0, 1, 2}) {
+        std::string bytes;
+        while (bytes.size() < (9u << 20)) {
+            const size_t r = rng() % 100;
+            bytes += r < 90 ? shapes[0] : shapes[1 + r % 10];
+        }
+        if (variant == 1) bytes += std::string(3 << 20, 'W');  // a last line without a line end, over a read block
+        if (variant == 2) {
+            // an end marker at a block start deep in the file ends the data
+            const size_t at = (bytes.size() / 2) / 128 * 128;
+            bytes[at] = '\x1A';
+        }
+        TempDir dir;
+        const std::string path = dir.File("big.csv");
+        WriteBytes(path, bytes);
+        const std::vector<AddressEntry> expected = ReadLineByLine(path);
+        AddressList list;
+        Load(list, path, SortState{-1, 1});  // no valid column: the file's order stays
+        ASSERT_EQ(list.Count(), expected.size()) << "variant " << variant;
+        EXPECT_TRUE(Rows(list) == expected) << "variant " << variant;
+        EXPECT_TRUE(Save(list, dir.File("out.csv")) == Joined(expected)) << "variant " << variant;
+    }
+}

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "AddressList.h"
@@ -128,4 +131,49 @@ TEST(ReSortMoments, SingleRowAndEmptyList) {
     list.Sort(SortState{0, -1});
     EXPECT_EQ(rec.reorders, 0);
     EXPECT_EQ(list.Count(), 1u);
+}
+
+namespace {
+
+// Keys built to meet every case of the sort: shared starts of 7, 8, 14 and
+// 70 bytes, lengths around each multiple of seven, zero bytes and 0xFF,
+// many equal keys.
+std::string TrickyKey(std::mt19937& rng) {
+    static const std::string starts[] = {"", "Mueller", "Muelleri", "Hauptstrasse 1", std::string(70, 'x'), std::string(3, '\0')};
+    static const char alphabet[] = {'\0', 'a', 'b', 'z', ' ', '\xFF', '\xE4'};
+    std::string k = starts[rng() % 6];
+    const size_t extra = rng() % 4 == 0 ? 0 : rng() % 17;
+    for (size_t i = 0; i < extra; ++i) k.push_back(alphabet[rng() % 7]);
+    return k;
+}
+
+}  // namespace
+
+TEST(Ordering, SortEqualsAStableSortByTheByteRule) {
+    std::mt19937 rng(11);
+    // The sizes take the plain and the threaded paths of the sort.
+    for (const size_t n : {size_t(3), size_t(200), size_t(5000), size_t(90000)}) {
+        std::vector<std::string> keys(n);
+        for (auto& k : keys) k = TrickyKey(rng);
+        AddressList list;
+        list.BeginAppend();
+        for (size_t i = 0; i < n; ++i) {
+            const std::string id = std::to_string(i);
+            const std::string_view fields[FieldCount] = {"", id, keys[i], "", "", "", "", ""};
+            list.AppendFields(fields);
+        }
+        list.EndAppend(SortState{});  // no names: the file's order stays
+        for (const int direction : {1, -1}) {
+            // what a stable sort makes of the list as it stands
+            std::vector<size_t> expected(n);
+            for (size_t i = 0; i < n; ++i) expected[i] = std::stoul(std::string(list.Field(i, 1)));
+            std::stable_sort(expected.begin(), expected.end(), [&](size_t a, size_t b) {
+                return CompareKeys(keys[a], keys[b], direction) < 0;
+            });
+            list.Sort(SortState{2, direction});
+            std::vector<size_t> got(n);
+            for (size_t i = 0; i < n; ++i) got[i] = std::stoul(std::string(list.Field(i, 1)));
+            ASSERT_EQ(got, expected) << n << " rows, direction " << direction;
+        }
+    }
 }
