@@ -5,7 +5,11 @@
 // memory is that of the measured work alone.
 //
 //   quorvel_bench [--data DIR] [--runs N] [--sizes 10000,100000,1000000]
-//                 [--literal 10000,20000] [--window PROGRAM] [--quick]
+//                 [--literal 10000,20000] [--quick]
+//
+// The print layout and the main window are measured by the programs
+// quorvel_bench_print and quorvel_bench_window built beside this one, when
+// they are there.
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -32,7 +36,6 @@
 #include "Errors.h"
 #include "FileChannel.h"
 #include "Ordering.h"
-#include "PrintBench.h"
 
 using namespace quorvel;
 
@@ -68,10 +71,10 @@ void Save(const AddressList& list, const std::string& path) {
 
 void Report(const char* key, double value) { std::printf("%s %.9g\n", key, value); }
 
-int ChildOpen(const std::string& file) {
+int ChildOpen(const std::string& file, SortState state) {
     AddressList list;
     const double t0 = Now();
-    Open(list, file, kOpenState);
+    Open(list, file, state);
     Report("open", Now() - t0);
     Report("rows", static_cast<double>(list.Count()));
     return 0;
@@ -163,30 +166,19 @@ int ChildLiteral(const std::string& file) {
     return 0;
 }
 
-int ChildPrint(const std::string& file) {
-    AddressList list;
-    Open(list, file, kOpenState);
-    PrintResult r;
-    double seconds = 0;
-    if (!MeasurePrintLayout(list, r, seconds, Now)) return 3;
-    Report("print", seconds);
-    Report("print.pages", static_cast<double>(r.pages));
-    Report("print.lines", static_cast<double>(r.lines));
-    return 0;
-}
-
 int RunChild(int argc, char** argv) {
     if (argc < 4) return 2;
     const std::string what = argv[2];
     const std::string file = argv[3];
     const std::string extra = argc > 4 ? argv[4] : "";
     try {
-        if (what == "open") return ChildOpen(file);
+        if (what == "open") return ChildOpen(file, kOpenState);
+        // as right after start-up: name ascending
+        if (what == "open0") return ChildOpen(file, SortState{});
         if (what == "sort") return ChildSort(file);
         if (what == "save") return ChildSave(file, extra);
         if (what == "job") return ChildJob(file, extra);
         if (what == "literal") return ChildLiteral(file);
-        if (what == "print") return ChildPrint(file);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
@@ -245,6 +237,13 @@ Run Spawn(const std::vector<std::string>& args, const std::string& stdoutPath = 
     double value;
     while (in >> key >> value) run.values[key] = value;
     return run;
+}
+
+// A program built beside this one, or "" when it is not there.
+std::string Sibling(const std::string& self, const std::string& name) {
+    const auto slash = self.find_last_of('/');
+    const std::string path = (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/" + name;
+    return ::access(path.c_str(), X_OK) == 0 ? path : std::string();
 }
 
 std::string Self() {
@@ -365,8 +364,7 @@ struct SizeFigures {
 
 void Usage() {
     std::fprintf(stderr,
-                 "usage: quorvel_bench [--data DIR] [--runs N] [--sizes N,N,...] [--literal N,N]\n"
-                 "                     [--window PROGRAM] [--quick]\n");
+                 "usage: quorvel_bench [--data DIR] [--runs N] [--sizes N,N,...] [--literal N,N] [--quick]\n");
 }
 
 int Main(int argc, char** argv) {
@@ -375,7 +373,6 @@ int Main(int argc, char** argv) {
     std::vector<size_t> sizes = {10000, 100000, 1000000};
     std::vector<size_t> literalSizes = {10000, 20000};
     int literalRuns = 3;
-    std::string window;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
@@ -383,7 +380,6 @@ int Main(int argc, char** argv) {
         else if (a == "--runs" && more) runs = std::max(1, std::atoi(argv[++i]));
         else if (a == "--sizes" && more) sizes = ParseSizes(argv[++i]);
         else if (a == "--literal" && more) literalSizes = ParseSizes(argv[++i]);
-        else if (a == "--window" && more) window = argv[++i];
         else if (a == "--quick") { runs = 3; literalRuns = 1; }
         else { Usage(); return 2; }
     }
@@ -391,6 +387,8 @@ int Main(int argc, char** argv) {
     const std::string work = dataDir + "/work";
     ::mkdir(work.c_str(), 0755);
     const std::string self = Self();
+    const std::string printer = Sibling(self, "quorvel_bench_print");
+    const std::string window = Sibling(self, "quorvel_bench_window");
 
     for (const size_t n : sizes) {
         if (!EnsureFile(DataFile(dataDir, n), n)) {
@@ -428,8 +426,8 @@ int Main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
         // The layout measures every line in the printer font, which takes
         // long at a million lines: three runs give the median.
-        if (PrintLayoutAvailable())
-            for (int r = 0; r < std::min(runs, 3); ++r) f.print.Add(Spawn({self, "--child", "print", file}));
+        if (!printer.empty())
+            for (int r = 0; r < std::min(runs, 3); ++r) f.print.Add(Spawn({printer, file}));
         all.push_back(f);
     }
 
@@ -442,12 +440,17 @@ int Main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) literalOpen[n].Add(Spawn({self, "--child", "open", DataFile(dataDir, n)}));
     }
 
-    Figures win;
+    // The window opens right after start-up, so the rows are placed by
+    // name: its core counterpart is the Open under that state, taking turns.
+    Figures win, winCore;
     if (!window.empty() && !sizes.empty()) {
         const std::string file = DataFile(dataDir, sizes.back());
         std::printf("measuring the window with %s entries ...\n", Thousands(sizes.back()).c_str());
         std::fflush(stdout);
-        for (int r = 0; r < runs; ++r) win.Add(Spawn({window, file}));
+        for (int r = 0; r < runs; ++r) {
+            win.Add(Spawn({window, file}));
+            winCore.Add(Spawn({self, "--child", "open0", file}));
+        }
     }
 
     // ---- tables
@@ -490,11 +493,11 @@ int Main(int argc, char** argv) {
         std::printf("\n");
         if (f.print.runs > 0)
             std::printf("    print layout: %s for %.0f texts on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
-                        f.print.Get("print.lines"), f.print.Get("print.pages"), Mb(f.print.Peak()).c_str());
+                        f.print.Get("print.texts"), f.print.Get("print.pages"), Mb(f.print.Peak()).c_str());
         int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.print.failed;
         if (failed) std::printf("    FAILED runs: %d\n", failed);
     }
-    if (!PrintLayoutAvailable()) std::printf("  print layout: not built in this tree\n");
+    if (printer.empty()) std::printf("  print layout: not measured (quorvel_bench_print is not built)\n");
 
     // Growth: time per entry should not rise faster than log n.
     if (all.size() >= 2) {
@@ -538,17 +541,17 @@ int Main(int argc, char** argv) {
         const auto& big = all.back();
         std::printf("\nThe main window (offscreen) with %s entries:\n", Thousands(big.n).c_str());
         if (win.failed) std::printf("  FAILED runs: %d\n", win.failed);
-        std::printf("  open until rows show %s (core open %s, ratio %s)\n", Ms(win.Get("window.open")).c_str(),
-                    Ms(big.open.Get("open")).c_str(), Ratio(win.Get("window.open") / big.open.Get("open")).c_str());
+        std::printf("  open until the rows show %s (core open by name %s, ratio %s)\n", Ms(win.Get("window.open")).c_str(),
+                    Ms(winCore.Get("open")).c_str(), Ratio(win.Get("window.open") / winCore.Get("open")).c_str());
         std::printf("  header click %s, second click %s\n", Ms(win.Get("window.click")).c_str(),
                     Ms(win.Get("window.again")).c_str());
         std::printf("  scrolling top to bottom: %s, slowest step %s over %.0f steps\n",
                     Ms(win.Get("window.scroll")).c_str(), Ms(win.Get("window.scroll.worst")).c_str(),
                     win.Get("window.scroll.steps"));
-        std::printf("  memory with the list loaded %s (file %s, ratio %s); peak %s\n",
+        std::printf("  memory with the list loaded %s (file %s, ratio %s; %s before the Open); peak %s, after scrolling %s\n",
                     Mb(win.Get("window.rssMB")).c_str(), Mb(static_cast<double>(big.bytes) / 1048576.0).c_str(),
                     Ratio(win.Get("window.rssMB") * 1048576.0 / static_cast<double>(big.bytes)).c_str(),
-                    Mb(win.Peak()).c_str());
+                    Mb(win.Get("window.emptyMB")).c_str(), Mb(win.Peak()).c_str(), Mb(win.Get("window.endMB")).c_str());
     }
     return 0;
 }

@@ -1,14 +1,21 @@
-#include "PrintBench.h"
+// The print layout of an address file, as its own program because it needs
+// Qt for the printer font: the other measurements stay free of Qt's memory.
+//
+//   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts"
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPrinter>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "Cp1252.h"
+#include "Errors.h"
+#include "FileChannel.h"
 #include "PrintLayout.h"
 #include "Printing.h"
 #include "TextChannel.h"
@@ -45,37 +52,59 @@ private:
 
 }  // namespace
 
-bool PrintLayoutAvailable() { return true; }
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
-bool MeasurePrintLayout(const AddressList& list, PrintResult& result, double& seconds,
-                        double (*now)()) {
+int Run(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quorvel_bench_print FILE\n");
+        return 2;
+    }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         // Qt wants a folder of its own for run-time files, or it says so.
         const QByteArray dir = "/tmp/quorvel-bench-runtime-" + QByteArray::number(::getuid());
         ::mkdir(dir.constData(), 0700);
         qputenv("XDG_RUNTIME_DIR", dir);
     }
-    static int argc = 3;
-    static char arg0[] = "quorvel_bench", arg1[] = "-platform", arg2[] = "offscreen";
-    static char* argv[] = {arg0, arg1, arg2, nullptr};
-    static QGuiApplication app(argc, argv);
+    int qtArgc = 3;
+    char arg0[] = "quorvel_bench_print", arg1[] = "-platform", arg2[] = "offscreen";
+    char* qtArgv[] = {arg0, arg1, arg2, nullptr};
+    QGuiApplication app(qtArgc, qtArgv);
+
+    AddressList list;
+    FileChannel file;
+    file.OpenRead(argv[1]);
+    CheckIO(file);
+    ReadAddresses(list, file, SortState{1, -1});
+    file.Close();
+    CheckIO(file);
+
     // The printer the Print command would set up, as a PDF writer so no
     // print system is needed: its page size, resolution and font.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QFontMetrics metrics(PrinterFont(), &printer);
     MeasuringSurface surface(metrics, printer.width(), printer.height());
-    const double t0 = now();
+    const double t0 = Now();
     PrinterChannel channel(surface);
     channel.Open();
     CheckIO(channel);
     WriteAddresses(list, channel);
     channel.Close();
     CheckIO(channel);
-    seconds = now() - t0;
-    result.pages = surface.pages;
-    result.lines = surface.texts;
-    return true;
+    std::printf("print %.9g\n", Now() - t0);
+    std::printf("print.pages %zu\nprint.texts %zu\n", surface.pages, surface.texts);
+    return 0;
 }
 
 }  // namespace quorvel
+
+int main(int argc, char** argv) {
+    try {
+        return quorvel::Run(argc, argv);
+    } catch (const quorvel::Error& e) {
+        std::fprintf(stderr, "%s\n", e.Message().c_str());
+        return 1;
+    }
+}

@@ -1,0 +1,161 @@
+// The real main window, offscreen, with a large address file: Open through
+// the File menu's command until the list shows its rows, a click on a column
+// header and a second one, scrolling from top to bottom, and the memory of
+// the window with the list loaded.
+//
+//   quorvel_bench_window FILE     prints "window.*" figures, one per line
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "FData.h"
+#include "FInfo.h"
+#include "FMain.h"
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+double ResidentMB() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
+// Notes when the list's viewport has painted since it was last asked.
+class PaintWatch : public QObject {
+public:
+    explicit PaintWatch(QWidget* viewport) : viewport_(viewport) { viewport->installEventFilter(this); }
+    // Lets the event loop run until the viewport has painted; returns when.
+    double WaitForPaint() {
+        painted_ = false;
+        viewport_->update();
+        while (!painted_) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        return Now();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched == viewport_ && event->type() == QEvent::Paint) painted_ = true;
+        return false;
+    }
+
+private:
+    QWidget* viewport_;
+    bool painted_ = false;
+};
+
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: quorvel_bench_window FILE\n");
+        return 2;
+    }
+    const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        const QByteArray dir = "/tmp/quorvel-bench-runtime-" + QByteArray::number(::getuid());
+        ::mkdir(dir.constData(), 0700);
+        qputenv("XDG_RUNTIME_DIR", dir);
+    }
+    int qtArgc = 3;
+    char arg0[] = "quorvel_bench_window", arg1[] = "-platform", arg2[] = "offscreen";
+    char* qtArgv[] = {arg0, arg1, arg2, nullptr};
+    QApplication app(qtArgc, qtArgv);
+
+    // As the program starts: the main window and its two dialogs.
+    TAddressForm form;
+    TDataForm dataForm(&form);
+    TAboutBox aboutBox(&form);
+    dataForm.hide();
+    aboutBox.hide();
+    form.SetDialogs(&dataForm, &aboutBox);
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) Fail("the main window never showed");
+    QTableView* view = form.LVAddressen;
+    PaintWatch watch(view->viewport());
+    watch.WaitForPaint();
+    const double emptyMB = ResidentMB();
+
+    // Open: the command shows the open dialog; the file name is typed into
+    // it and accepted as a user would. The time runs from the acceptance
+    // until the list has painted its rows.
+    double accepted = 0;
+    QTimer::singleShot(0, [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || dialog->objectName() != QLatin1String("OpenDialog")) Fail("no open dialog");
+        dialog->selectFile(file);
+        accepted = Now();
+        dialog->accept();
+    });
+    form.FileOpenCmd->trigger();
+    const double shown = watch.WaitForPaint();
+    if (view->model() == nullptr || view->model()->rowCount() == 0) Fail("no rows after the Open");
+    std::printf("window.rows %d\n", view->model()->rowCount());
+    std::printf("window.open %.9g\n", shown - accepted);
+    std::printf("window.rssMB %.6g\nwindow.emptyMB %.6g\n", ResidentMB(), emptyMB);
+
+    // A row is selected, as it usually is; it goes along with every sort.
+    view->setFocus();
+    view->selectRow(10);
+
+    // A click on the "Vorname" header, then a second one on the same header.
+    QHeaderView* header = view->horizontalHeader();
+    const QPoint vorname(header->sectionViewportPosition(1) + header->sectionSize(1) / 2, header->height() / 2);
+    double t0 = Now();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, vorname);
+    std::printf("window.click %.9g\n", watch.WaitForPaint() - t0);
+    t0 = Now();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, Qt::NoModifier, vorname);
+    std::printf("window.again %.9g\n", watch.WaitForPaint() - t0);
+
+    // Scrolling from the top to the bottom in even steps, each painted
+    // before the next: the slowest step shows whether scrolling stalls.
+    QScrollBar* bar = view->verticalScrollBar();
+    const int steps = 400;
+    const double start = Now();
+    double worst = 0;
+    bar->setValue(bar->minimum());
+    watch.WaitForPaint();
+    for (int i = 1; i <= steps; ++i) {
+        const double s = Now();
+        bar->setValue(bar->minimum() + static_cast<int>(static_cast<long long>(bar->maximum() - bar->minimum()) * i / steps));
+        worst = std::max(worst, watch.WaitForPaint() - s);
+    }
+    std::printf("window.scroll %.9g\nwindow.scroll.worst %.9g\nwindow.scroll.steps %d\n", Now() - start, worst, steps);
+    std::printf("window.endMB %.6g\n", ResidentMB());
+    std::fflush(stdout);
+    // The process ends here; tearing a million rows down is not measured.
+    std::_Exit(0);
+}
