@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <string_view>
 #include <thread>
 #include <vector>
@@ -78,61 +79,70 @@ inline bool TwoThreads(size_t n) {
     return cores && n >= (size_t(1) << 15);
 }
 
-using Counts = size_t[8][256];
+// The radix sort takes the 64-bit numbers in six digits of 11 bits.
+constexpr int kDigits = 6;
+constexpr int kDigitBits = 11;
+constexpr size_t kBuckets = size_t(1) << kDigitBits;
+// How often each value of each digit occurs, in the two halves of the items.
+struct Counts {
+    uint32_t of[2][kDigits][kBuckets];
+};
 
-inline void Count(const Item* items, size_t n, Counts& count) {
-    std::memset(count, 0, sizeof(Counts));
+inline unsigned Digit(uint64_t key, int d) { return static_cast<unsigned>(key >> (kDigitBits * d)) & (kBuckets - 1); }
+
+inline void Count(const Item* items, size_t n, uint32_t (&count)[kDigits][kBuckets]) {
+    std::memset(count, 0, sizeof count);
     for (size_t i = 0; i < n; ++i) {
         const uint64_t k = items[i].key;
-        for (int d = 0; d < 8; ++d) ++count[d][(k >> (8 * d)) & 0xFF];
+        for (int d = 0; d < kDigits; ++d) ++count[d][Digit(k, d)];
     }
 }
 
 // Sorts items[0, n) by key, keeping the order of equal keys, using
-// scratch[0, n). `half` holds the counts of each byte of the keys in
+// scratch[0, n). `counts` holds the counts of each digit of the keys in
 // items[0, n/2) and items[n/2, n). Returns where the result is (items or
 // scratch). Bytes that are the same in every key cost nothing.
-inline Item* RadixSort(Item* items, Item* scratch, size_t n, Counts (&half)[2], bool parallel) {
+inline Item* RadixSort(Item* items, Item* scratch, size_t n, const Counts& counts, bool parallel) {
+    const auto& half = counts.of;
     const bool two = parallel && TwoThreads(n);
     const size_t mid = n / 2;
     Item* from = items;
     Item* to = scratch;
     bool moved = false;
-    for (int d = 0; d < 8; ++d) {
-        const int shift = 8 * d;
+    for (int d = 0; d < kDigits; ++d) {
         bool trivial = false;
-        for (int b = 0; b < 256; ++b) {
-            const size_t c = half[0][d][b] + half[1][d][b];
+        for (size_t b = 0; b < kBuckets; ++b) {
+            const size_t c = size_t(half[0][d][b]) + half[1][d][b];
             if (c == n) trivial = true;
             if (c != 0) break;
         }
         if (trivial) continue;
-        // The counts of this byte in the two halves of the current order;
+        // The counts of this digit in the two halves of the current order;
         // the first half's items of a bucket go before the second half's,
         // which keeps the sort stable.
-        size_t part[2][256];
+        std::vector<uint32_t> part[2];
         if (!moved) {
             // nothing has moved yet: the counts taken with the keys hold
-            std::memcpy(part[0], half[0][d], sizeof part[0]);
-            std::memcpy(part[1], half[1][d], sizeof part[1]);
+            part[0].assign(half[0][d], half[0][d] + kBuckets);
+            part[1].assign(half[1][d], half[1][d] + kBuckets);
         } else {
             Both(two, [&](int h) {
-                std::memset(part[h], 0, sizeof part[h]);
+                part[h].assign(kBuckets, 0);
                 const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
-                for (size_t i = lo; i < hi; ++i) ++part[h][(from[i].key >> shift) & 0xFF];
+                for (size_t i = lo; i < hi; ++i) ++part[h][Digit(from[i].key, d)];
             });
         }
-        size_t start[2][256];
+        std::vector<size_t> start[2] = {std::vector<size_t>(kBuckets), std::vector<size_t>(kBuckets)};
         size_t at = 0;
-        for (int b = 0; b < 256; ++b) {
+        for (size_t b = 0; b < kBuckets; ++b) {
             start[0][b] = at;
             start[1][b] = at + part[0][b];
-            at += part[0][b] + part[1][b];
+            at += size_t(part[0][b]) + part[1][b];
         }
         Both(two, [&](int h) {
-            size_t* s = start[h];
+            size_t* s = start[h].data();
             const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
-            for (size_t i = lo; i < hi; ++i) to[s[(from[i].key >> shift) & 0xFF]++] = from[i];
+            for (size_t i = lo; i < hi; ++i) to[s[Digit(from[i].key, d)]++] = from[i];
         });
         std::swap(from, to);
         moved = true;
@@ -159,10 +169,10 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
         run[i].key = KeyAt(keyOf(run[i].index), offset) ^ flip;
     }
     if (n >= 1024) {
-        Counts half[2];
-        Count(run, n / 2, half[0]);
-        Count(run + n / 2, n - n / 2, half[1]);
-        Item* sorted = RadixSort(run, scratch, n, half, false);
+        const auto counts = std::make_unique<Counts>();
+        Count(run, n / 2, counts->of[0]);
+        Count(run + n / 2, n - n / 2, counts->of[1]);
+        Item* sorted = RadixSort(run, scratch, n, *counts, false);
         if (sorted != run) std::memcpy(run, sorted, n * sizeof(Item));
     } else {
         std::sort(run, run + n, [](const Item& a, const Item& b) {
@@ -230,7 +240,7 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, Space& spac
     const size_t mid = n / 2;
     space.Reserve(n);
     Item* items = space.Items();
-    Counts half[2];
+    const auto counts = std::make_unique<Counts>();
     Both(two, [&](int h) {
         const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
         // The keys lie all over the store: ask for them a little ahead.
@@ -239,10 +249,10 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, Space& spac
             if (i + kAhead < hi) Prefetch(keyOf(static_cast<uint32_t>(i + kAhead)).data());
             items[i] = Item{KeyAt(keyOf(static_cast<uint32_t>(i)), 0) ^ flip, static_cast<uint32_t>(i)};
         }
-        Count(items + lo, hi - lo, half[h]);
+        Count(items + lo, hi - lo, counts->of[h]);
     });
     Item* spare = static_cast<Item*>(space.Spare());
-    if (RadixSort(items, spare, n, half, true) == spare) std::memcpy(items, spare, n * sizeof(Item));
+    if (RadixSort(items, spare, n, *counts, true) == spare) std::memcpy(items, spare, n * sizeof(Item));
     Item* sorted = items;
 
     // Equal numbers of keys that go on, sorted further; each run has the
