@@ -5,6 +5,7 @@
 #include <climits>
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
 #include <thread>
 #include <cstdlib>
 #include <cstring>
@@ -258,30 +259,36 @@ void FileChannel::ReadLines(LineSink& sink) {
             int err = 0;
         } feed;
         feed.filled = len;
-        std::thread reader([&, at = len] () mutable {
-            while (true) {
-                const size_t want = std::min(kBufferSize, cap - at - 1);
-                long n = 0;
-                if (want > 0) {
-                    do {
-                        n = SysRead(fd_, text + at, want);
-                    } while (n < 0 && errno == EINTR);
+        std::thread reader;
+        try {
+            reader = std::thread([&, at = len] () mutable {
+                while (true) {
+                    const size_t want = std::min(kBufferSize, cap - at - 1);
+                    long n = 0;
+                    if (want > 0) {
+                        do {
+                            n = SysRead(fd_, text + at, want);
+                        } while (n < 0 && errno == EINTR);
+                    }
+                    const int err = n < 0 ? errno : 0;
+                    std::lock_guard<std::mutex> lock(feed.m);
+                    if (n > 0) at += static_cast<size_t>(n);
+                    feed.filled = at;
+                    feed.err = err;
+                    feed.end = n == 0 && want > 0;
+                    feed.done = n <= 0 || cap - at <= 1 || feed.stop;
+                    feed.cv.notify_one();
+                    if (feed.done) return;
                 }
-                const int err = n < 0 ? errno : 0;
-                std::lock_guard<std::mutex> lock(feed.m);
-                if (n > 0) at += static_cast<size_t>(n);
-                feed.filled = at;
-                feed.err = err;
-                feed.end = n == 0 && want > 0;
-                feed.done = n <= 0 || cap - at <= 1 || feed.stop;
-                feed.cv.notify_one();
-                if (feed.done) return;
-            }
-        });
+            });
+        } catch (const std::system_error&) {
+            // no second thread to be had: this one reads too, below
+        }
         struct Join {
             std::thread& t;
             decltype(feed)& f;
             ~Join() {
+                if (!t.joinable()) return;
                 {
                     std::lock_guard<std::mutex> lock(f.m);
                     f.stop = true;
@@ -289,7 +296,7 @@ void FileChannel::ReadLines(LineSink& sink) {
                 t.join();
             }
         } join{reader, feed};
-        bool done = false;
+        bool done = !reader.joinable();
         while (!done) {
             {
                 std::unique_lock<std::mutex> lock(feed.m);
@@ -302,12 +309,14 @@ void FileChannel::ReadLines(LineSink& sink) {
                 return;
             }
         }
-        if (feed.err != 0) {
-            SetIOError(IOCodeFromErrno(feed.err, path_));  // the unfinished line is dropped
-            atEnd_ = true;
-            return;
+        if (reader.joinable()) {
+            if (feed.err != 0) {
+                SetIOError(IOCodeFromErrno(feed.err, path_));  // the unfinished line is dropped
+                atEnd_ = true;
+                return;
+            }
+            fileEnd = feed.end;
         }
-        fileEnd = feed.end;
     }
 
     while (true) {
@@ -385,6 +394,7 @@ void FileChannel::Create(const std::string& path) {
     buf_.resize(kBufferSize);
     end_ = 0;
     written_ = synced_ = 0;
+    writeAlone_ = false;
 }
 
 void FileChannel::Put(const char* p, size_t n) {
@@ -463,29 +473,40 @@ int FileChannel::WriteAll(const char* p, size_t left) {
     return 0;
 }
 
+void FileChannel::WriterLoop(Writer& w) {
+    std::unique_lock<std::mutex> lock(w.m);
+    while (true) {
+        w.cv.wait(lock, [&] { return w.busy || w.quit; });
+        if (!w.busy) return;
+        lock.unlock();
+        const int err = WriteAll(w.buf.data(), w.len);
+        lock.lock();
+        if (w.err == 0) w.err = err;
+        w.busy = false;
+        w.cv.notify_all();
+    }
+}
+
 void FileChannel::Flush() {
     // After a failure the new file is lost anyway; keep the first error.
     if (PendingIOError() != 0) {
         end_ = 0;
         return;
     }
+    if (!writer_ && !writeAlone_) {
+        auto writer = std::make_unique<Writer>();
+        writer->buf.resize(kBufferSize);
+        try {
+            writer->thread = std::thread([this, &w = *writer] { WriterLoop(w); });
+            writer_ = std::move(writer);
+        } catch (const std::system_error&) {
+            writeAlone_ = true;  // no second thread to be had: write here
+        }
+    }
     if (!writer_) {
-        writer_ = std::make_unique<Writer>();
-        writer_->buf.resize(kBufferSize);
-        writer_->thread = std::thread([this] {
-            Writer& w = *writer_;
-            std::unique_lock<std::mutex> lock(w.m);
-            while (true) {
-                w.cv.wait(lock, [&] { return w.busy || w.quit; });
-                if (!w.busy) return;
-                lock.unlock();
-                const int err = WriteAll(w.buf.data(), w.len);
-                lock.lock();
-                if (w.err == 0) w.err = err;
-                w.busy = false;
-                w.cv.notify_all();
-            }
-        });
+        if (const int err = WriteAll(buf_.data(), end_)) SetIOError(IOCodeFromErrno(err, target_));
+        end_ = 0;
+        return;
     }
     Writer& w = *writer_;
     {

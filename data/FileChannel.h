@@ -78,9 +78,9 @@ private:
     void Put(const char* p, size_t n);  // writing: into the buffer
     int WriteAll(const char* p, size_t n);  // writing: into the file; errno or 0
     void StopWriter();    // writing: waits for the writer thread and ends it
-    void Abandon();       // writing: removes the unfinished new file
-
     struct Writer;
+    void WriterLoop(Writer& w);
+    void Abandon();       // writing: removes the unfinished new file
 
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
@@ -90,6 +90,7 @@ private:
     std::vector<char> buf_;
     size_t pos_ = 0, end_ = 0;  // reading: the unread bytes of buf_; writing: end_ is the fill
     std::unique_ptr<Writer> writer_;  // writing: writes one buffer while the next fills
+    bool writeAlone_ = false;         // writing: no writer thread could be started
     uint64_t written_ = 0;      // writing: bytes handed to the file
     uint64_t synced_ = 0;       // writing: bytes whose write-back has been started
     uint64_t blockOffset_ = 0;  // file offset of buf_[0]

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -61,17 +62,25 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
-// Runs `work(part)` for part 0 and 1, on two threads when `two`.
+// Runs `work(part)` for part 0 and 1, on two threads when `two` and a
+// second thread can be had, else one after the other. The work must not
+// throw: it runs on a thread of its own.
 template <class Work>
 void Both(bool two, const Work& work) {
-    if (!two) {
-        work(0);
-        work(1);
-        return;
+    std::thread helper;
+    if (two) {
+        try {
+            helper = std::thread([&] { work(1); });
+        } catch (const std::system_error&) {
+            // no thread to be had: this one does both parts
+        }
     }
-    std::thread helper([&] { work(1); });
     work(0);
-    helper.join();
+    if (helper.joinable()) {
+        helper.join();
+    } else {
+        work(1);
+    }
 }
 
 inline bool TwoThreads(size_t n) {
@@ -109,6 +118,8 @@ inline Item* RadixSort(Item* items, Item* scratch, size_t n, const Counts& count
     Item* from = items;
     Item* to = scratch;
     bool moved = false;
+    std::vector<uint32_t> part[2] = {std::vector<uint32_t>(kBuckets), std::vector<uint32_t>(kBuckets)};
+    std::vector<size_t> start[2] = {std::vector<size_t>(kBuckets), std::vector<size_t>(kBuckets)};
     for (int d = 0; d < kDigits; ++d) {
         bool trivial = false;
         for (size_t b = 0; b < kBuckets; ++b) {
@@ -120,19 +131,17 @@ inline Item* RadixSort(Item* items, Item* scratch, size_t n, const Counts& count
         // The counts of this digit in the two halves of the current order;
         // the first half's items of a bucket go before the second half's,
         // which keeps the sort stable.
-        std::vector<uint32_t> part[2];
         if (!moved) {
             // nothing has moved yet: the counts taken with the keys hold
-            part[0].assign(half[0][d], half[0][d] + kBuckets);
-            part[1].assign(half[1][d], half[1][d] + kBuckets);
+            std::copy(half[0][d], half[0][d] + kBuckets, part[0].begin());
+            std::copy(half[1][d], half[1][d] + kBuckets, part[1].begin());
         } else {
             Both(two, [&](int h) {
-                part[h].assign(kBuckets, 0);
+                std::fill(part[h].begin(), part[h].end(), 0);
                 const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
                 for (size_t i = lo; i < hi; ++i) ++part[h][Digit(from[i].key, d)];
             });
         }
-        std::vector<size_t> start[2] = {std::vector<size_t>(kBuckets), std::vector<size_t>(kBuckets)};
         size_t at = 0;
         for (size_t b = 0; b < kBuckets; ++b) {
             start[0][b] = at;

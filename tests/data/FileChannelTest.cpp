@@ -246,24 +246,32 @@ TEST(SafeSave, KeepsModeAndSymbolicLinks) {
 }
 
 TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
-    TempDir dir;
-    const std::string path = dir.File("f.csv");
-    std::string bytes;
-    for (int i = 0; i < 200000; ++i) bytes += "N" + std::to_string(199999 - i) + ",x\r\n";
-    WriteBytes(path, bytes);
-    AddressList list;
-    FailingChannel ch(1 << 20, EIO);
-    ch.OpenRead(path);
-    CheckIO(ch);
-    try {
-        ReadAddresses(list, ch, SortState{});
-        FAIL() << "no failure";
-    } catch (const EInOutError& e) {
-        EXPECT_EQ(e.Code(), 1117);
+    // The larger file is read by a thread of its own while its lines are
+    // taken; the failure must come out the same.
+    const struct {
+        int lines;
+        size_t okBytes;
+    } cases[] = {{200000, 1 << 20}, {1000000, (5 << 20) + 77}};
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("f.csv");
+        std::string bytes;
+        for (int i = 0; i < c.lines; ++i) bytes += "N" + std::to_string(c.lines - 1 - i) + ",x\r\n";
+        WriteBytes(path, bytes);
+        AddressList list;
+        FailingChannel ch(c.okBytes, EIO);
+        ch.OpenRead(path);
+        CheckIO(ch);
+        try {
+            ReadAddresses(list, ch, SortState{});
+            FAIL() << "no failure";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Code(), 1117);
+        }
+        // only the whole lines before the failure, and placed by name
+        size_t whole = 0;
+        for (size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos && at < c.okBytes; ++at) ++whole;
+        ASSERT_EQ(list.Count(), whole) << c.lines;
+        for (size_t i = 1; i < list.Count(); ++i) ASSERT_LE(list.Name(i - 1), list.Name(i));
     }
-    // only whole lines inside the first block, and placed by name
-    size_t whole = 0;
-    for (size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos && at < (1u << 20); ++at) ++whole;
-    ASSERT_EQ(list.Count(), whole);
-    for (size_t i = 1; i < list.Count(); ++i) EXPECT_LE(list.Name(i - 1), list.Name(i));
 }
