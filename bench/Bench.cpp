@@ -305,7 +305,7 @@ std::string Ms(double s) {
 std::string Mb(double mb) {
     if (std::isnan(mb)) return "-";
     char buf[32];
-    std::snprintf(buf, sizeof buf, "%.0f MB", mb);
+    std::snprintf(buf, sizeof buf, "%.0f MiB", mb);
     return buf;
 }
 
@@ -500,19 +500,19 @@ int Main(int argc, char** argv) {
     if (printer.empty()) std::printf("  print layout: not measured (quorvel_bench_print is not built)\n");
 
     // Growth: time per entry should not rise faster than log n.
-    if (all.size() >= 2) {
-        std::printf("\nGrowth from %s to %s entries (n log n would be x%.1f):\n", Thousands(all[all.size() - 2].n).c_str(),
-                    Thousands(all.back().n).c_str(),
-                    static_cast<double>(all.back().n) * std::log2(static_cast<double>(all.back().n)) /
-                        (static_cast<double>(all[all.size() - 2].n) * std::log2(static_cast<double>(all[all.size() - 2].n))));
-        const auto& a = all[all.size() - 2];
-        const auto& b = all.back();
+    for (size_t i = 1; i < all.size(); ++i) {
+        const auto& a = all[i - 1];
+        const auto& b = all[i];
+        const auto nlogn = [](double n) { return n * std::log2(n); };
+        std::printf("\nGrowth from %s to %s entries (n log n would be x%.1f):\n", Thousands(a.n).c_str(),
+                    Thousands(b.n).c_str(), nlogn(double(b.n)) / nlogn(double(a.n)));
         const auto growth = [&](const char* label, double x, double y) {
-            std::printf("  %-12s x%s\n", label, Ratio(y / x).c_str());
+            std::printf("  %-13s x%s\n", label, Ratio(y / x).c_str());
         };
         growth("open", a.open.Get("open"), b.open.Get("open"));
-        growth("sort Vorname", a.sort.Get("click1"), b.sort.Get("click1"));
         growth("sort Name", a.sort.Get("click0"), b.sort.Get("click0"));
+        growth("sort Vorname", a.sort.Get("click1"), b.sort.Get("click1"));
+        growth("sort PLZ/Ort", a.sort.Get("click3"), b.sort.Get("click3"));
         growth("save", a.save.Get("save"), b.save.Get("save"));
         growth("job", a.job.Get("job"), b.job.Get("job"));
         if (a.print.runs > 0 && b.print.runs > 0) growth("print layout", a.print.Get("print"), b.print.Get("print"));

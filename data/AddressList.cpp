@@ -93,7 +93,7 @@ void Permute(Row* rows, size_t n, const keysort::Item* sorted, void* spare) {
 
 }  // namespace
 
-AddressList::AddressList() : store_(std::make_unique<Store>()), space_(std::make_unique<keysort::Space>(sizeof(Row))) {}
+AddressList::AddressList() : store_(std::make_unique<Store>()) {}
 AddressList::~AddressList() = default;
 
 std::string_view AddressList::FieldOf(const Row& r, int i) {
@@ -190,7 +190,6 @@ void AddressList::Clear() {
     if (observer_) observer_->AboutToReset();
     rows_.clear();
     rows_.shrink_to_fit();
-    ReleaseSortSpace();
     if (pending_.empty()) store_->Release();
     if (observer_) observer_->ResetDone();
 }
@@ -220,30 +219,28 @@ bool AddressList::SetName(size_t row, std::string_view name, SortState sort) {
 
 void AddressList::Sort(SortState sort) { SortPrefix(rows_, rows_.size(), sort); }
 
-void AddressList::ReleaseSortSpace() {
-    space_->Release();
-    order_.clear();
-    order_.shrink_to_fit();
-}
-
 void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     if (count < 2 || sort.Column < 0 || sort.Column >= FieldCount) return;
     const int k = sort.Column;
     const Row* r = rows.data();
+    // The working memory lasts for this sort only: kept, it would add more
+    // than a quarter to the memory of a loaded list.
+    keysort::Space space(sizeof(Row));
     const keysort::Item* sorted =
-        keysort::StableOrder(count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); }, *space_);
+        keysort::StableOrder(count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); }, space);
     bool identity = true;
     for (size_t i = 0; i < count && identity; ++i) identity = sorted[i].index == i;
     if (identity) return;
     const bool report = observer_ != nullptr && &rows == &rows_;
+    std::vector<uint32_t> order;
     if (report) {
-        order_.resize(rows.size());
-        for (size_t i = 0; i < count; ++i) order_[i] = sorted[i].index;
-        for (size_t i = count; i < rows.size(); ++i) order_[i] = static_cast<uint32_t>(i);
+        order.resize(rows.size());
+        for (size_t i = 0; i < count; ++i) order[i] = sorted[i].index;
+        for (size_t i = count; i < rows.size(); ++i) order[i] = static_cast<uint32_t>(i);
         observer_->AboutToReorder();
     }
-    Permute(rows.data(), count, sorted, space_->Spare());
-    if (report) observer_->Reordered(order_);
+    Permute(rows.data(), count, sorted, space.Spare());
+    if (report) observer_->Reordered(order);
 }
 
 // A re-sort after one row's name changed. When every other row is in order

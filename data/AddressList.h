@@ -18,10 +18,6 @@
 
 namespace quorvel {
 
-namespace keysort {
-class Space;
-}
-
 // Hears every change of the list before and after it happens, so an item
 // model can announce exact changes to its views.
 class ListObserver {
@@ -119,15 +115,10 @@ private:
     // are the list's own).
     void SortPrefix(Rows& rows, size_t count, SortState sort);
     void Resort(size_t row, SortState sort);
-    void ReleaseSortSpace();
 
     Rows rows_;
     Rows pending_;  // rows of an unfinished bulk load
     std::unique_ptr<Store> store_;
-    // A sort's working memory and the permutation it reports, kept for the
-    // next sort until the list is cleared.
-    std::unique_ptr<keysort::Space> space_;
-    std::vector<uint32_t> order_;
     ListObserver* observer_ = nullptr;
 };
 

@@ -198,8 +198,7 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
 }
 
 // The working memory of a sort: the items, and a spare array to sort them
-// into that can also hold `spareBytes` bytes per item afterwards. It is kept
-// for the next sort, which then touches no fresh memory.
+// into that can also hold `spareBytes` bytes per item afterwards.
 class Space {
 public:
     explicit Space(size_t spareBytes = sizeof(Item)) : spareBytes_(std::max(spareBytes, sizeof(Item))) {}
