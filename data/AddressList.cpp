@@ -117,9 +117,10 @@ bool AddressList::JoinedFields(size_t row, std::string_view& line) const {
     // that row's turn comes.
     constexpr size_t kAhead = 16;
     if (row + kAhead < rows_.size()) {
-        const char* ahead = rows_[row + kAhead].data;
-        keysort::Prefetch(ahead);
-        keysort::Prefetch(ahead + 64);
+        if (const char* ahead = rows_[row + kAhead].data) {
+            keysort::Prefetch(ahead);
+            keysort::Prefetch(ahead + 64);
+        }
     }
     const Row& r = rows_[row];
     if (r.data == nullptr || r.end[FieldCount - 1] == kLongRow) return false;

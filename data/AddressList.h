@@ -5,7 +5,11 @@
 // fields are stored) and when asked to by a column click.
 //
 // Fields are kept in a few large blocks of bytes rather than one string per
-// field, so a million rows stay small and quick to move.
+// field, so a million rows stay small and quick to move: a file's lines stay
+// where the reader put them, and a row is 16 bytes that point into them. A
+// re-sort reads each row's key once (KeySort.h) rather than at every
+// comparison; the order it makes is the one a stable sort by the ordering
+// rule makes.
 #include <cstdint>
 #include <memory>
 #include <string>

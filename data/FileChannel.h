@@ -11,6 +11,11 @@
 // to a new file beside it, which Close flushes and renames over the target.
 // A channel destroyed without a successful Close removes that file, so a
 // failed save leaves the old file as it was.
+//
+// Large files move on a second thread where the machine has one: a bulk
+// read (ReadLines) fetches the next bytes while this thread takes the lines
+// that have arrived, and a save writes one full buffer while the next one
+// fills. Lines, their order and the bytes written are the same either way.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -66,7 +71,9 @@ public:
 
 protected:
     // The system calls, so tests can make them fail. Each returns the
-    // number of bytes or -1 with errno set, like read/write/fsync.
+    // number of bytes or -1 with errno set, like read/write/fsync. SysRead
+    // and SysWrite may be called on the channel's second thread (one call
+    // at a time), which ends before ReadLines, Close or the destructor does.
     virtual long SysRead(int fd, char* buf, unsigned long n);
     virtual long SysWrite(int fd, const char* buf, unsigned long n);
     virtual int SysSync(int fd);
