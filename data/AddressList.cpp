@@ -227,8 +227,9 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     // The working memory lasts for this sort only: kept, it would add more
     // than a quarter to the memory of a loaded list.
     keysort::Space space(sizeof(Row));
-    const keysort::Item* sorted =
-        keysort::StableOrder(count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); }, space);
+    const keysort::Item* sorted = keysort::StableOrder(
+        count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); },
+        [r](uint32_t i) { keysort::Prefetch(&r[i]); }, space);
     bool identity = true;
     for (size_t i = 0; i < count && identity; ++i) identity = sorted[i].index == i;
     if (identity) return;

@@ -9,7 +9,7 @@ namespace quorvel {
 namespace {
 
 constexpr size_t kHuge = size_t(2) << 20;   // the huge page size of x86-64 and arm64
-constexpr size_t kThreshold = 4 * kHuge;    // smaller blocks come from malloc
+constexpr size_t kThreshold = kHuge;        // smaller blocks come from malloc
 
 size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
 

@@ -159,28 +159,55 @@ inline Item* RadixSort(Item* items, Item* scratch, size_t n, const Counts& count
     return from;
 }
 
-// Orders equal keys among themselves: `run` holds items in position order
-// whose keys agree in their first `offset` bytes and all go on beyond them.
-template <class KeyOf>
-void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, Item* scratch) {
-    if (n < 2) return;
-    if (n <= 16 || offset >= 64) {
-        // Few rows, or keys that agree for long: compare the rest directly.
-        std::sort(run, run + n, [&](const Item& a, const Item& b) {
-            const int c = CompareKeys(keyOf(a.index).substr(offset), keyOf(b.index).substr(offset), direction);
-            return c != 0 ? c < 0 : a.index < b.index;
-        });
-        return;
+// Items [at, at + n) of a sorted array whose keys are equal and go on.
+struct Run {
+    size_t at, n;
+};
+
+// Gives the items of `runs` (count of them, within `items`) their keys from
+// byte `offset` on. The items are in key order, so their rows and the rows'
+// bytes lie all over memory: for the item a little further on, in whichever
+// run, the row is asked for first (`touch`), and its bytes a little later.
+template <class KeyOf, class Touch>
+void ReKey(Item* items, const Run* runs, size_t count, size_t offset, uint64_t flip, const KeyOf& keyOf,
+           const Touch& touch) {
+    struct Cursor {
+        size_t run = 0, item = 0;
+    };
+    const auto advance = [&](Cursor& c) {
+        if (c.run < count && ++c.item >= runs[c.run].n) {
+            ++c.run;
+            c.item = 0;
+        }
+    };
+    constexpr size_t kBytesAhead = 16, kRowsAhead = 32;
+    Cursor bytes, rows;
+    for (size_t k = 0; k < kBytesAhead; ++k) advance(bytes);
+    for (size_t k = 0; k < kRowsAhead; ++k) advance(rows);
+    for (size_t r = 0; r < count; ++r) {
+        Item* run = items + runs[r].at;
+        for (size_t i = 0; i < runs[r].n; ++i) {
+            if (rows.run < count) touch(items[runs[rows.run].at + rows.item].index);
+            if (bytes.run < count) Prefetch(keyOf(items[runs[bytes.run].at + bytes.item].index).data() + offset);
+            advance(rows);
+            advance(bytes);
+            run[i].key = KeyAt(keyOf(run[i].index), offset) ^ flip;
+        }
     }
-    constexpr size_t kAhead = 8;
-    for (size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n) Prefetch(keyOf(run[i + kAhead].index).data() + offset);
-        run[i].key = KeyAt(keyOf(run[i].index), offset) ^ flip;
-    }
+}
+
+// Orders a run of items in position order whose keys agree in their first
+// `offset` bytes, all go on beyond them, and whose numbers hold the next
+// bytes (ReKey). `scratch` has room for n items.
+template <class KeyOf, class Touch>
+void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, const Touch& touch,
+             Item* scratch) {
     if (n >= 1024) {
         const auto counts = std::make_unique<Counts>();
         Count(run, n / 2, counts->of[0]);
         Count(run + n / 2, n - n / 2, counts->of[1]);
+        // In position order already, so a stable sort by number leaves equal
+        // numbers in position order.
         Item* sorted = RadixSort(run, scratch, n, *counts, false);
         if (sorted != run) std::memcpy(run, sorted, n * sizeof(Item));
     } else {
@@ -188,11 +215,23 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
             return a.key != b.key ? a.key < b.key : a.index < b.index;
         });
     }
+    const size_t next = offset + 7;
     for (size_t i = 0; i < n;) {
         size_t j = i + 1;
         while (j < n && run[j].key == run[i].key) ++j;
-        if (j - i > 1 && ((run[i].key ^ flip) & 0xFF) == 8)
-            SortRun(run + i, j - i, offset + 7, flip, direction, keyOf, scratch + i);
+        if (j - i > 1 && ((run[i].key ^ flip) & 0xFF) == 8) {
+            if (next >= 64) {
+                // Keys that agree for long: compare the rest directly.
+                std::sort(run + i, run + j, [&](const Item& a, const Item& b) {
+                    const int c = CompareKeys(keyOf(a.index).substr(next), keyOf(b.index).substr(next), direction);
+                    return c != 0 ? c < 0 : a.index < b.index;
+                });
+            } else {
+                const Run sub{i, j - i};
+                ReKey(run, &sub, 1, next, flip, keyOf, touch);
+                SortRun(run + i, j - i, next, flip, direction, keyOf, touch, scratch + i);
+            }
+        }
         i = j;
     }
 }
@@ -238,11 +277,12 @@ private:
 };
 
 // Sorts positions [0, n) stably by their keys (`keyOf(position)`, a
-// string_view), ascending for direction +1 and descending for -1. Returns
+// string_view; `touch(position)` asks for the memory keyOf reads first),
+// ascending for direction +1 and descending for -1. Returns
 // the n items in their new order, in space.Items(): item i's index is the
 // position that goes to place i. The spare array is free again afterwards.
-template <class KeyOf>
-const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, Space& space) {
+template <class KeyOf, class Touch>
+const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch& touch, Space& space) {
     const uint64_t flip = direction < 0 ? ~uint64_t(0) : 0;
     const bool two = TwoThreads(n);
     const size_t mid = n / 2;
@@ -263,12 +303,10 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, Space& spac
     if (RadixSort(items, spare, n, *counts, true) == spare) std::memcpy(items, spare, n * sizeof(Item));
     Item* sorted = items;
 
-    // Equal numbers of keys that go on, sorted further; each run has the
-    // spare items at its own place as scratch, so the two threads share
-    // nothing. The runs are split where half of their items lie.
-    struct Run {
-        size_t at, n;
-    };
+    // Equal numbers of keys that go on, sorted further by their next bytes;
+    // each run has the spare items at its own place as scratch, so the two
+    // threads share nothing. The runs are split where half of their items
+    // lie.
     std::vector<Run> runs;
     size_t inRuns = 0;
     for (size_t i = 0; i < n;) {
@@ -284,8 +322,10 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, Space& spac
     for (size_t seen = 0; split < runs.size() && seen < inRuns / 2; ++split) seen += runs[split].n;
     Both(two && inRuns >= (size_t(1) << 15), [&](int h) {
         const size_t lo = h == 0 ? 0 : split, hi = h == 0 ? split : runs.size();
+        if (lo == hi) return;
+        ReKey(sorted, runs.data() + lo, hi - lo, 7, flip, keyOf, touch);
         for (size_t r = lo; r < hi; ++r)
-            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, spare + runs[r].at);
+            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch, spare + runs[r].at);
     });
     return sorted;
 }
