@@ -201,6 +201,9 @@ struct Run {
 Run Spawn(const std::vector<std::string>& args, const std::string& stdoutPath = std::string(),
           bool cLocale = false) {
     Run run;
+    // Every run starts with the files of the runs before it on disk, so no
+    // run waits for another's writing (untimed).
+    ::sync();
     int fds[2];
     if (::pipe(fds) != 0) return run;
     const double t0 = Now();
@@ -454,9 +457,10 @@ int Main(int argc, char** argv) {
     }
 
     // ---- tables
-    std::printf("\nAll times are medians of %d runs, each in a fresh process; memory is the\n"
-                "peak resident size of that process. \"job\" = open + click on \"Vorname\" +\n"
-                "safe save, timed as a whole process, like GNU sort beside it.\n\n",
+    std::printf("\nAll times are medians of %d runs, each in a fresh process started after a\n"
+                "sync; memory is the peak resident size of that process. \"job\" = open +\n"
+                "click on \"Vorname\" + safe save, timed as a whole process, like GNU sort\n"
+                "beside it.\n\n",
                 runs);
     std::printf("| entries | file | open | sort | save | job | job memory | GNU sort | GNU memory | time ratio | memory ratio |\n");
     std::printf("|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
