@@ -86,7 +86,11 @@ void Permute(Row* rows, size_t n, const keysort::Item* sorted, void* spare) {
     Row* moved = static_cast<Row*>(spare);
     keysort::Both(keysort::TwoThreads(n), [&](int h) {
         const size_t lo = h == 0 ? 0 : n / 2, hi = h == 0 ? n / 2 : n;
-        for (size_t i = lo; i < hi; ++i) moved[i] = rows[sorted[i].index];
+        constexpr size_t kAhead = 32;
+        for (size_t i = lo; i < hi; ++i) {
+            if (i + kAhead < hi) keysort::Prefetch(&rows[sorted[i + kAhead].index]);
+            moved[i] = rows[sorted[i].index];
+        }
     });
     std::memcpy(static_cast<void*>(rows), moved, n * sizeof(Row));
 }

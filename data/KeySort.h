@@ -180,7 +180,7 @@ void ReKey(Item* items, const Run* runs, size_t count, size_t offset, uint64_t f
             c.item = 0;
         }
     };
-    constexpr size_t kBytesAhead = 16, kRowsAhead = 32;
+    constexpr size_t kBytesAhead = 24, kRowsAhead = 48;
     Cursor bytes, rows;
     for (size_t k = 0; k < kBytesAhead; ++k) advance(bytes);
     for (size_t k = 0; k < kRowsAhead; ++k) advance(rows);
@@ -210,6 +210,9 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
         // numbers in position order.
         Item* sorted = RadixSort(run, scratch, n, *counts, false);
         if (sorted != run) std::memcpy(run, sorted, n * sizeof(Item));
+    } else if (n == 2) {
+        // the commonest run: in position order, so one look decides
+        if (run[1].key < run[0].key) std::swap(run[0], run[1]);
     } else {
         std::sort(run, run + n, [](const Item& a, const Item& b) {
             return a.key != b.key ? a.key < b.key : a.index < b.index;
@@ -236,11 +239,12 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
     }
 }
 
-// The working memory of a sort: the items, and a spare array to sort them
-// into that can also hold `spareBytes` bytes per item afterwards.
+// The working memory of a sort: the items, and a spare array that holds
+// the next seven bytes of the long keys and the items being sorted, and
+// afterwards `spareBytes` bytes per item for the caller.
 class Space {
 public:
-    explicit Space(size_t spareBytes = sizeof(Item)) : spareBytes_(std::max(spareBytes, sizeof(Item))) {}
+    explicit Space(size_t spareBytes = 0) : spareBytes_(std::max(spareBytes, sizeof(uint64_t) + sizeof(Item))) {}
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
     ~Space() { Release(); }
@@ -267,6 +271,11 @@ public:
         cap_ = 0;
     }
     Item* Items() const { return items_; }
+    // While sorting: the numbers of the next bytes, by position, and the
+    // items to sort into.
+    uint64_t* Next() const { return static_cast<uint64_t*>(spare_); }
+    Item* Scratch() const { return reinterpret_cast<Item*>(static_cast<char*>(spare_) + cap_ * sizeof(uint64_t)); }
+    // Afterwards: all of it.
     void* Spare() const { return spare_; }
 
 private:
@@ -288,24 +297,30 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
     const size_t mid = n / 2;
     space.Reserve(n);
     Item* items = space.Items();
+    uint64_t* next = space.Next();
     const auto counts = std::make_unique<Counts>();
     Both(two, [&](int h) {
         const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
-        // The keys lie all over the store: ask for them a little ahead.
-        constexpr size_t kAhead = 16;
+        // The keys lie all over the store: ask for them a little ahead. The
+        // next seven bytes of a long key are mostly in the same cache line,
+        // and are kept for the runs below.
+        constexpr size_t kAhead = 32;
         for (size_t i = lo; i < hi; ++i) {
             if (i + kAhead < hi) Prefetch(keyOf(static_cast<uint32_t>(i + kAhead)).data());
-            items[i] = Item{KeyAt(keyOf(static_cast<uint32_t>(i)), 0) ^ flip, static_cast<uint32_t>(i)};
+            const std::string_view k = keyOf(static_cast<uint32_t>(i));
+            const uint64_t key = KeyAt(k, 0);
+            items[i] = Item{key ^ flip, static_cast<uint32_t>(i)};
+            if ((key & 0xFF) == 8) next[i] = KeyAt(k, 7) ^ flip;
         }
         Count(items + lo, hi - lo, counts->of[h]);
     });
-    Item* spare = static_cast<Item*>(space.Spare());
-    if (RadixSort(items, spare, n, *counts, true) == spare) std::memcpy(items, spare, n * sizeof(Item));
+    Item* scratch = space.Scratch();
+    if (RadixSort(items, scratch, n, *counts, true) == scratch) std::memcpy(items, scratch, n * sizeof(Item));
     Item* sorted = items;
 
     // Equal numbers of keys that go on, sorted further by their next bytes;
-    // each run has the spare items at its own place as scratch, so the two
-    // threads share nothing. The runs are split where half of their items
+    // each run has the scratch items at its own place, so the two threads
+    // share nothing. The runs are split where half of their items
     // lie.
     std::vector<Run> runs;
     size_t inRuns = 0;
@@ -323,9 +338,16 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
     Both(two && inRuns >= (size_t(1) << 15), [&](int h) {
         const size_t lo = h == 0 ? 0 : split, hi = h == 0 ? split : runs.size();
         if (lo == hi) return;
-        ReKey(sorted, runs.data() + lo, hi - lo, 7, flip, keyOf, touch);
+        constexpr size_t kAhead = 32;
+        const size_t to = runs[hi - 1].at + runs[hi - 1].n;
+        for (size_t r = lo; r < hi; ++r) {
+            for (size_t i = runs[r].at; i < runs[r].at + runs[r].n; ++i) {
+                if (i + kAhead < to) Prefetch(&next[sorted[i + kAhead].index]);
+                sorted[i].key = next[sorted[i].index];
+            }
+        }
         for (size_t r = lo; r < hi; ++r)
-            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch, spare + runs[r].at);
+            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch, scratch + runs[r].at);
     });
     return sorted;
 }
