@@ -12,6 +12,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QTableView>
 #include <QTest>
@@ -48,6 +49,11 @@ double ResidentMB() {
     return 0;
 }
 
+void Fail(const char* what) {
+    std::fprintf(stderr, "%s\n", what);
+    std::exit(1);
+}
+
 // Notes when the list's viewport has painted since it was last asked.
 class PaintWatch : public QObject {
 public:
@@ -56,7 +62,11 @@ public:
     double WaitForPaint() {
         painted_ = false;
         viewport_->update();
-        while (!painted_) QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        const double giveUp = Now() + 60;
+        while (!painted_) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            if (Now() > giveUp) Fail("the list did not paint within a minute");
+        }
         return Now();
     }
 
@@ -70,11 +80,6 @@ private:
     QWidget* viewport_;
     bool painted_ = false;
 };
-
-void Fail(const char* what) {
-    std::fprintf(stderr, "%s\n", what);
-    std::exit(1);
-}
 
 }  // namespace
 
@@ -109,15 +114,27 @@ int main(int argc, char** argv) {
     const double emptyMB = ResidentMB();
 
     // Open: the command shows the open dialog; the file name is typed into
-    // it and accepted as a user would. The time runs from the acceptance
+    // it and Enter pressed, as a user would. The time runs from the Enter
     // until the list has painted its rows.
     double accepted = 0;
     QTimer::singleShot(0, [&] {
         auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (dialog == nullptr || dialog->objectName() != QLatin1String("OpenDialog")) Fail("no open dialog");
-        dialog->selectFile(file);
+        auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (edit == nullptr) Fail("no file name box in the open dialog");
+        // Typing needs the focus, or the dialog keeps the file selected in
+        // its list.
+        if (!QTest::qWaitFor([&] {
+                if (!edit->hasFocus()) {
+                    dialog->activateWindow();
+                    edit->setFocus();
+                }
+                return edit->hasFocus();
+            }))
+            Fail("the file name box never got the focus");
+        edit->setText(file);
         accepted = Now();
-        dialog->accept();
+        QTest::keyClick(edit, Qt::Key_Return);
     });
     form.FileOpenCmd->trigger();
     const double shown = watch.WaitForPaint();
