@@ -105,6 +105,7 @@ TDataForm::TDataForm(QWidget* parent)
     DTPGeb->setDateRange(PickerMin, PickerMax);
     DTPGeb->setDisplayFormat(ShortDateFormat());
     DTPGeb->setDate(Today());
+    DTPGeb->installEventFilter(this);
 
     LTel = label("LTel", "Telefon", 8, 128, 36, 13);
     LHandy = label("LHandy", "Handy", 136, 128, 31, 13);
@@ -198,9 +199,22 @@ void TDataForm::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut && (watched == BOK || watched == BCancel)) {
+        // Alt+O and Alt+A press their button at once, not after a delay.
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == BOK || watched == BCancel) {
+        if (watched == DTPGeb) {
+            // Tab leaves the picker; it does not step through the date's parts.
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+                focusNextPrevChild(!back);
+                return true;
+            }
+        } else if (watched == BOK || watched == BCancel) {
             // Neither button is a default button, yet Enter presses the
             // button that has the focus, as Space does.
             if (IsEnter(key)) {
