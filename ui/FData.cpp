@@ -188,7 +188,8 @@ void TDataForm::showEvent(QShowEvent* event) {
 }
 
 void TDataForm::FormActivate() {
-    // Every showing starts in the name box, wherever the last one ended.
+    // Every showing starts in the name box, wherever the last one ended,
+    // with its text selected as when it is entered by the keyboard.
     EName->setFocus(Qt::OtherFocusReason);
     EName->selectAll();
 }
