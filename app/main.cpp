@@ -1,1 +1,29 @@
-int main() { return 0; }
+// Quorvel: sets up the application, creates its three windows and runs the
+// event loop until the main window closes.
+#include <QApplication>
+#include <QFileInfo>
+
+#include "ErrorBox.h"
+#include "FData.h"
+#include "FInfo.h"
+#include "FMain.h"
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // The title the desktop and the error box show comes from the name the
+    // program file has.
+    QGuiApplication::setApplicationDisplayName(
+        quorvel::ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
+    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+
+    TAddressForm AddressForm;
+    QApplication::setWindowIcon(AddressForm.windowIcon());
+    TDataForm DataForm(&AddressForm);
+    TAboutBox AboutBox(&AddressForm);
+    DataForm.hide();
+    AboutBox.hide();
+    AddressForm.SetDialogs(&DataForm, &AboutBox);
+
+    AddressForm.show();
+    return QApplication::exec();
+}
