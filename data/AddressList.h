@@ -90,6 +90,8 @@ private:
     };
     struct Store;
     Row MakeRow(const std::string_view (&fields)[FieldCount]);
+    void SortPrefix(size_t count, SortState sort);
+    void Resort(size_t row, SortState sort);
     // Stable order of rows [0, count) by `sort`: newToOld positions.
     std::vector<uint32_t> SortedOrder(const std::vector<Row>& rows, size_t count, SortState sort) const;
     void ApplyOrder(std::vector<Row>& rows, const std::vector<uint32_t>& newToOld);

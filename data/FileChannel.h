@@ -35,9 +35,7 @@ public:
     void WriteLineEnd() override;  // CR LF
     bool Eof() override;
     std::string ReadLine() override;
-    // Reads the next line into `line` (reusing its storage). False at the
-    // end of the data, as Eof would say.
-    bool ReadLineInto(std::string& line);
+    void ReadLineInto(std::string& line) override;
     void Close() override;
 
     // The size of the open file for reading, as a hint for the reader.
@@ -65,8 +63,7 @@ private:
     size_t pos_ = 0, end_ = 0;
     uint64_t blockOffset_ = 0;  // file offset of buf_[0]
     uint64_t fileSize_ = 0;
-    bool atEnd_ = false;        // reading: the data has ended (file end, 0x1A or failure)
-    bool lineStart_ = true;
+    bool atEnd_ = false;        // reading: nothing more can be fetched (file end or failure)
 };
 
 }  // namespace quorvel

@@ -20,6 +20,8 @@ public:
     // line end and consumes the line end.
     virtual bool Eof() = 0;
     virtual std::string ReadLine() = 0;
+    // The same, into a string whose storage is reused.
+    virtual void ReadLineInto(std::string& line) { line = ReadLine(); }
 
     // Hands buffered bytes over and releases the file or print job.
     virtual void Close() = 0;

@@ -1,0 +1,37 @@
+#include "Ordering.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "AddressList.h"
+
+namespace quorvel {
+
+int CompareKeys(std::string_view a, std::string_view b, int direction) {
+    const size_t n = std::min(a.size(), b.size());
+    // memcmp compares as unsigned char, which is the order wanted.
+    int r = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+    if (r == 0) {
+        if (a.size() == b.size()) return 0;
+        r = a.size() < b.size() ? -1 : 1;
+    } else {
+        r = r < 0 ? -1 : 1;
+    }
+    return r * direction;
+}
+
+int CompareEntries(const AddressList& list, size_t a, size_t b, SortState sort) {
+    if (sort.Column < 0 || sort.Column >= FieldCount) return 0;
+    return CompareKeys(list.Field(a, sort.Column), list.Field(b, sort.Column), sort.Direction);
+}
+
+void ColumnClick(SortState& sort, int column) {
+    if (column == sort.Column) {
+        sort.Direction = -sort.Direction;
+    } else {
+        sort.Direction = +1;
+        sort.Column = column;
+    }
+}
+
+}  // namespace quorvel

@@ -1,0 +1,171 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <vector>
+
+#include "AddressFile.h"
+#include "AddressList.h"
+#include "Errors.h"
+#include "FileChannel.h"
+#include "Ordering.h"
+#include "TestFiles.h"
+
+using namespace quorvel;
+using quorvel::test::ReadBytes;
+using quorvel::test::TempDir;
+using quorvel::test::WriteBytes;
+
+namespace {
+
+AddressEntry Entry(std::initializer_list<const char*> fields) {
+    AddressEntry e;
+    int i = 0;
+    for (const char* f : fields) e.Field(i++) = f;
+    return e;
+}
+
+std::string Save(const AddressList& list, const std::string& path) {
+    FileChannel ch;
+    ch.Create(path);
+    CheckIO(ch);
+    WriteAddresses(list, ch);
+    ch.Close();
+    CheckIO(ch);
+    return ReadBytes(path);
+}
+
+void Load(AddressList& list, const std::string& path, SortState sort) {
+    FileChannel ch;
+    ch.OpenRead(path);
+    CheckIO(ch);
+    ReadAddresses(list, ch, sort);
+    ch.Close();
+    CheckIO(ch);
+}
+
+std::vector<AddressEntry> Rows(const AddressList& list) {
+    std::vector<AddressEntry> rows;
+    for (size_t i = 0; i < list.Count(); ++i) rows.push_back(list.Entry(i));
+    return rows;
+}
+
+}  // namespace
+
+TEST(GetField, SplitsAtEveryComma) {
+    const struct {
+        const char* line;
+        int n;
+        const char* field;
+    } cases[] = {
+        {"a,b,c", 0, "a"}, {"a,b,c", 2, "c"}, {"a,b,c", 3, ""}, {"a,b,c", 7, ""},
+        {"", 0, ""}, {",,", 1, ""}, {" a , b ", 1, " b "},
+        {"0,1,2,3,4,5,6,7,8,9", 7, "7"}, {"a,", 1, ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(GetField(c.line, c.n), c.field) << c.line << " #" << c.n;
+}
+
+TEST(WriteAddresses, BytesOfTheFile) {
+    TempDir dir;
+    AddressList list;
+    EXPECT_EQ(Save(list, dir.File("empty.csv")), "") << "an empty list is an empty file";
+
+    SortState byName;
+    list.StoreEntry(list.AppendEmpty(), Entry({"Muster", "Erika", "", "12345 Musterstadt", "", "", "24.12.80", ""}), byName);
+    list.StoreEntry(list.AppendEmpty(), Entry({}), byName);
+    list.StoreEntry(list.AppendEmpty(), Entry({" M\xFCller ", "J\xF6rg", "Stra\xDF" "e 1", "", "+49", "0171", "", "a@b.de"}), byName);
+    EXPECT_EQ(Save(list, dir.File("f.csv")),
+              ",,,,,,,\r\n"  // in the order shown: by name, the blank before the letters
+              " M\xFCller ,J\xF6rg,Stra\xDF" "e 1,,+49,0171,,a@b.de\r\n"
+              "Muster,Erika,,12345 Musterstadt,,,24.12.80,\r\n");
+}
+
+TEST(ReadAddresses, FieldsOfLines) {
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    WriteBytes(path,
+               "Muster, Erika,,12345 Musterstadt,,,24.12.80,mail\r\n"  // a comma in the name
+               "\r\n"                                                   // an empty line
+               "Kurz,nur zwei\n"                                        // too few fields
+               "A,1,2,3,4,5,6,7,8,9\n");                                // too many
+    AddressList list;
+    Load(list, path, SortState{1, 1});  // by first name: places the rows
+    ASSERT_EQ(list.Count(), 4u);
+    EXPECT_EQ(list.Entry(0), Entry({}));
+    EXPECT_EQ(list.Entry(1), Entry({"Muster", " Erika", "", "12345 Musterstadt", "", "", "24.12.80", "mail"}));
+    EXPECT_EQ(list.Entry(2), Entry({"A", "1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(list.Entry(3), Entry({"Kurz", "nur zwei"}));
+}
+
+TEST(ReadAddresses, RoundTripKeepsEveryOtherByte) {
+    TempDir dir;
+    std::string odd;
+    for (int b = 1; b < 256; ++b)
+        if (b != ',' && b != '\r' && b != '\n' && b != 0x1A) odd.push_back(static_cast<char>(b));
+    odd.push_back('\0');
+    AddressList list;
+    SortState byName;
+    list.StoreEntry(list.AppendEmpty(), Entry({"B", " lead", "trail ", "", "", "", "", ""}), byName);
+    AddressEntry all;
+    for (int i = 0; i < FieldCount; ++i) all.Field(i) = "A" + odd;
+    list.StoreEntry(list.AppendEmpty(), all, byName);
+    const std::string path = dir.File("f.csv");
+    Save(list, path);
+    AddressList back;
+    Load(back, path, byName);
+    EXPECT_EQ(Rows(back), Rows(list));
+}
+
+namespace {
+
+// The placing rule in its literal form: after every line with a name, a
+// full stable re-sort of the whole list.
+std::vector<AddressEntry> PlacedLineByLine(const std::vector<AddressEntry>& lines, SortState sort) {
+    std::vector<AddressEntry> rows;
+    for (const auto& e : lines) {
+        rows.push_back(e);
+        if (!e.Name.empty())
+            std::stable_sort(rows.begin(), rows.end(), [&](const AddressEntry& a, const AddressEntry& b) {
+                return CompareKeys(a.Field(sort.Column), b.Field(sort.Column), sort.Direction) < 0;
+            });
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(ReadAddresses, PlacesRowsAsAReSortAfterEveryNamedLine) {
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    std::mt19937 rng(7);
+    const char* names[] = {"", "", "Mai", "Maier", "M\xFCller", "adler", "\xC4rger", "Zander"};
+    const char* vnames[] = {"", "Anna", "anna", "Bernd", "\xDC" "lf", "Anna "};
+    for (int round = 0; round < 40; ++round) {
+        std::vector<AddressEntry> lines;
+        std::string bytes;
+        const int n = static_cast<int>(rng() % 30);
+        for (int i = 0; i < n; ++i) {
+            AddressEntry e;
+            e.Name = names[rng() % 8];
+            e.VName = vnames[rng() % 6];
+            e.Email = std::to_string(i);  // tells equal rows apart
+            lines.push_back(e);
+            bytes += e.Name + "," + e.VName + ",,,,,," + e.Email + "\r\n";
+        }
+        WriteBytes(path, bytes);
+        const SortState sort{static_cast<int>(rng() % 2), rng() % 2 ? 1 : -1};
+        AddressList list;
+        Load(list, path, sort);
+        EXPECT_EQ(Rows(list), PlacedLineByLine(lines, sort)) << "round " << round;
+    }
+}
+
+TEST(ReadAddresses, EmptyFileEmptiesTheList) {
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    WriteBytes(path, "");
+    AddressList list;
+    list.StoreEntry(list.AppendEmpty(), Entry({"x"}), SortState{});
+    Load(list, path, SortState{});
+    EXPECT_EQ(list.Count(), 0u);
+}

@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <vector>
+
+#include "AddressFile.h"
+#include "AddressList.h"
+#include "Errors.h"
+#include "FileChannel.h"
+#include "TestFiles.h"
+
+using namespace quorvel;
+using quorvel::test::ReadBytes;
+using quorvel::test::TempDir;
+using quorvel::test::WriteBytes;
+
+namespace {
+
+std::vector<std::string> ReadLines(const std::string& path) {
+    FileChannel ch;
+    ch.OpenRead(path);
+    CheckIO(ch);
+    std::vector<std::string> lines;
+    while (!ch.Eof()) lines.push_back(ch.ReadLine());
+    CheckIO(ch);
+    ch.Close();
+    return lines;
+}
+
+std::string Xs(size_t n) { return std::string(n, 'x'); }
+
+}  // namespace
+
+TEST(FileChannelReading, LineRules) {
+    const std::string big(1 << 20, 'b');  // one read block of the channel
+    const struct {
+        const char* name;
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+        {"LF and no last line end", "a\nb", {"a", "b"}},
+        {"lone CR dropped", "a\rb\n\rc\r", {"ab", "c"}},
+        {"CR CR LF", "a\r\r\nb", {"a", "b"}},
+        {"empty lines", "\r\n\n\r\n", {"", "", ""}},
+        {"0x1A at a line start ends the data", "a\n\x1A" "b\nc\n", {"a"}},
+        {"0x1A after the last line end", "a\r\n\x1A", {"a"}},
+        {"0x1A at offset 0", "\x1A" "a\n", {}},
+        {"0x1A mid-line stays", "a\x1A" "b\nc", {"a\x1A" "b", "c"}},
+        {"0x1A at offset 127 stays", Xs(127) + "\x1A" "y\nz", {Xs(127) + "\x1A" "y", "z"}},
+        {"0x1A at offset 128 ends line and data", Xs(128) + "\x1A" "y\nz\n", {Xs(128)}},
+        {"0x1A at offset 256", "ab\n" + Xs(253) + "\x1A" "t\nu\n", {"ab", Xs(253)}},
+        {"0x1A at 129 stays", Xs(129) + "\x1A\n", {Xs(129) + "\x1A"}},
+        {"CR before a block-start 0x1A", Xs(127) + "\r\x1A" "y\n", {Xs(127)}},
+        {"0x1A at a block start past the first read", big + "\x1A" "y\n", {big}},
+        {"line across reads with CR LF split", Xs((1 << 20) - 1) + "\r\nb", {Xs((1 << 20) - 1), "b"}},
+        {"10,000 characters", Xs(10000) + "\r\n", {Xs(10000)}},
+        {"3 MB line", Xs(3 << 20), {Xs(3 << 20)}},
+    };
+    TempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir.File("f.csv");
+        WriteBytes(path, c.bytes);
+        EXPECT_EQ(ReadLines(path), c.lines) << c.name;
+    }
+}
+
+TEST(FileChannelFailures, OpeningAndCreating) {
+    TempDir dir;
+    ::mkdir(dir.File("folder").c_str(), 0755);
+    const struct {
+        const char* name;
+        bool write;
+        std::string path;
+        int code;
+    } cases[] = {
+        {"missing file", false, dir.File("none.csv"), 2},
+        {"missing folder (read)", false, dir.File("no/such.csv"), 3},
+        {"missing folder (write)", true, dir.File("no/such.csv"), 3},
+        {"folder name (read)", false, dir.File("folder"), 5},
+        {"folder name (write)", true, dir.File("folder"), 5},
+    };
+    for (const auto& c : cases) {
+        FileChannel ch;
+        if (c.write) ch.Create(c.path); else ch.OpenRead(c.path);
+        try {
+            CheckIO(ch);
+            ADD_FAILURE() << c.name << ": no failure";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Code(), c.code) << c.name;
+            EXPECT_EQ(e.Message(), EInOutError::MessageFor(c.code));
+        }
+        EXPECT_EQ(ch.TakeIOError(), 0) << "checking clears the pending error";
+    }
+}
+
+namespace {
+
+// Write calls fail with `err` once `okBytes` bytes have gone through.
+class FailingChannel : public FileChannel {
+public:
+    FailingChannel(size_t okBytes, int err, bool failSync = false)
+        : ok_(okBytes), err_(err), failSync_(failSync) {}
+
+protected:
+    long SysWrite(int fd, const char* buf, unsigned long n) override {
+        if (n > ok_) {
+            errno = err_;
+            return -1;
+        }
+        ok_ -= n;
+        return FileChannel::SysWrite(fd, buf, n);
+    }
+    long SysRead(int fd, char* buf, unsigned long n) override {
+        if (ok_ == 0) {
+            errno = err_;
+            return -1;
+        }
+        const unsigned long m = std::min<unsigned long>(n, ok_);
+        const long got = FileChannel::SysRead(fd, buf, m);
+        if (got > 0) ok_ -= static_cast<size_t>(got);
+        return got;
+    }
+    int SysSync(int fd) override {
+        if (failSync_) {
+            errno = err_;
+            return -1;
+        }
+        return FileChannel::SysSync(fd);
+    }
+
+private:
+    size_t ok_;
+    int err_;
+    bool failSync_;
+};
+
+void Fill(AddressList& list, size_t n) {
+    list.BeginAppend();
+    for (size_t i = 0; i < n; ++i) {
+        const std::string name = "Name" + std::to_string(i);
+        const std::string mail = "e" + std::to_string(i) + "@example.org";
+        const std::string_view fields[FieldCount] = {name, "", "", "", "", "", "", mail};
+        list.AppendFields(fields);
+    }
+    list.EndAppend(SortState{1, 1});  // an all-empty column: the order stays
+}
+
+int SaveWith(FileChannel& ch, const std::string& path, const AddressList& list) {
+    try {
+        ch.Create(path);
+        CheckIO(ch);
+        WriteAddresses(list, ch);
+        ch.Close();
+        CheckIO(ch);
+        return 0;
+    } catch (const EInOutError& e) {
+        return e.Code();
+    }
+}
+
+size_t FilesIn(const std::string& dir) {
+    size_t n = 0;
+    const std::string cmd = "ls -A '" + dir + "' | wc -l";
+    if (FILE* p = ::popen(cmd.c_str(), "r")) {
+        if (std::fscanf(p, "%zu", &n) != 1) n = 0;
+        ::pclose(p);
+    }
+    return n;
+}
+
+}  // namespace
+
+TEST(SafeSave, AFailedSaveLeavesTheOldFileAsItWas) {
+    AddressList list;
+    Fill(list, 50000);  // well over one write block
+    const struct {
+        const char* name;
+        size_t okBytes;
+        int err;
+        bool failSync;
+        int code;
+    } cases[] = {
+        {"disk full at once", 0, ENOSPC, false, 112},
+        {"disk full after a block", 1 << 20, ENOSPC, false, 112},
+        {"quota", 1 << 20, EDQUOT, false, 112},
+        {"device error", 1 << 20, EIO, false, 1117},
+        {"flush to disk fails", SIZE_MAX, ENOSPC, true, 112},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        const std::string path = dir.File("old.csv");
+        WriteBytes(path, "Old,File,,,,,,\r\n");
+        {
+            FailingChannel ch(c.okBytes, c.err, c.failSync);
+            EXPECT_EQ(SaveWith(ch, path, list), c.code) << c.name;
+            EXPECT_EQ(ReadBytes(path), "Old,File,,,,,,\r\n") << c.name;
+        }
+        EXPECT_EQ(FilesIn(dir.Path()), 1u) << c.name << ": a partial file was left";
+        // the channel destroyed without success removes its new file
+        {
+            FailingChannel gone(c.okBytes, c.err, c.failSync);
+            gone.Create(path);
+            try {
+                WriteAddresses(list, gone);
+            } catch (const EInOutError&) {
+                // dropped with the failure, as a command would drop it
+            }
+        }
+        EXPECT_EQ(FilesIn(dir.Path()), 1u) << c.name << ": a partial file was left";
+    }
+}
+
+TEST(SafeSave, ReadOnlyTargetIsRefusedAndKeepsItsBytes) {
+    TempDir dir;
+    const std::string path = dir.File("ro.csv");
+    WriteBytes(path, "keep\r\n");
+    ::chmod(path.c_str(), 0444);
+    AddressList list;
+    Fill(list, 3);
+    FileChannel ch;
+    EXPECT_EQ(SaveWith(ch, path, list), 5);
+    EXPECT_EQ(ReadBytes(path), "keep\r\n");
+}
+
+TEST(SafeSave, KeepsModeAndSymbolicLinks) {
+    TempDir dir;
+    const std::string real = dir.File("real.csv");
+    const std::string link = dir.File("link.csv");
+    WriteBytes(real, "old\r\n");
+    ::chmod(real.c_str(), 0640);
+    ASSERT_EQ(::symlink("real.csv", link.c_str()), 0);
+    AddressList list;
+    Fill(list, 2);
+    FileChannel ch;
+    ASSERT_EQ(SaveWith(ch, link, list), 0);
+    struct stat st{};
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    ASSERT_EQ(::stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(ReadBytes(real), "Name0,,,,,,,e0@example.org\r\nName1,,,,,,,e1@example.org\r\n");
+    EXPECT_EQ(FilesIn(dir.Path()), 2u);
+}
+
+TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    std::string bytes;
+    for (int i = 0; i < 200000; ++i) bytes += "N" + std::to_string(199999 - i) + ",x\r\n";
+    WriteBytes(path, bytes);
+    AddressList list;
+    FailingChannel ch(1 << 20, EIO);
+    ch.OpenRead(path);
+    CheckIO(ch);
+    try {
+        ReadAddresses(list, ch, SortState{});
+        FAIL() << "no failure";
+    } catch (const EInOutError& e) {
+        EXPECT_EQ(e.Code(), 1117);
+    }
+    // only whole lines inside the first block, and placed by name
+    size_t whole = 0;
+    for (size_t at = 0; (at = bytes.find('\n', at)) != std::string::npos && at < (1u << 20); ++at) ++whole;
+    ASSERT_EQ(list.Count(), whole);
+    for (size_t i = 1; i < list.Count(); ++i) EXPECT_LE(list.Name(i - 1), list.Name(i));
+}

@@ -1,0 +1,131 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "AddressList.h"
+#include "Ordering.h"
+
+using namespace quorvel;
+
+namespace {
+
+std::vector<std::string> Column(const AddressList& list, int k) {
+    std::vector<std::string> out;
+    for (size_t i = 0; i < list.Count(); ++i) out.emplace_back(list.Field(i, k));
+    return out;
+}
+
+void Add(AddressList& list, const std::string& name, const std::string& geb = "", SortState sort = {}) {
+    AddressEntry e;
+    e.Name = name;
+    e.Geb = geb;
+    e.Email = name + geb;
+    list.StoreEntry(list.AppendEmpty(), e, sort);
+}
+
+// Records what the views would be told.
+struct Recorder : ListObserver {
+    int reorders = 0;
+    std::vector<uint32_t> last;
+    void Reordered(const std::vector<uint32_t>& newToOld) override {
+        ++reorders;
+        last = newToOld;
+    }
+};
+
+}  // namespace
+
+TEST(Ordering, ByteOrderThenLength) {
+    const std::vector<std::string> ascending = {"", "Mai", "Maier", "M\xFCller", "Zander", "adler", "\xC4rger"};
+    AddressList list;
+    for (auto it = ascending.rbegin(); it != ascending.rend(); ++it) Add(list, *it, "", SortState{7, 1});
+    list.Sort(SortState{0, 1});
+    EXPECT_EQ(Column(list, 0), ascending);
+    list.Sort(SortState{0, -1});
+    EXPECT_EQ(Column(list, 0), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+
+    EXPECT_LT(CompareKeys("01.12.99", "03.11.75", 1), 0);
+    EXPECT_LT(CompareKeys("03.11.75", "12.01.80", 1), 0);
+    EXPECT_LT(CompareKeys("+49", "0171", 1), 0);
+    EXPECT_GT(CompareKeys("Mai", "Maier", -1), 0);
+    EXPECT_EQ(CompareKeys("abc", "abc", -1), 0);
+}
+
+TEST(Ordering, ColumnClicks) {
+    const struct { int click; int column; int direction; } steps[] = {
+        {0, 0, -1}, {0, 0, 1}, {3, 3, 1}, {3, 3, -1}, {3, 3, 1}, {6, 6, 1}, {0, 0, 1},
+    };
+    SortState s;
+    for (const auto& st : steps) {
+        ColumnClick(s, st.click);
+        EXPECT_EQ(s.Column, st.column);
+        EXPECT_EQ(s.Direction, st.direction);
+    }
+}
+
+TEST(ReSortMoments, OnlyANameChangeReSorts) {
+    AddressList list;
+    Recorder rec;
+    list.SetObserver(&rec);
+    const SortState byGeb{6, 1};
+    Add(list, "C", "03.11.75", byGeb);
+    Add(list, "A", "12.01.80", byGeb);
+    Add(list, "B", "01.12.99", byGeb);
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"B", "C", "A"}));
+
+    // The sort field changes, the name does not: the row stays out of order.
+    AddressEntry e = list.Entry(0);
+    e.Geb = "99.99.99";
+    EXPECT_FALSE(list.StoreEntry(0, e, byGeb));
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"B", "C", "A"}));
+
+    // A name change elsewhere puts every row in its place again.
+    e = list.Entry(2);
+    e.Name = "a";
+    EXPECT_TRUE(list.StoreEntry(2, e, byGeb));
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"C", "a", "B"}));
+
+    // Letter case counts as a change; the same text does not.
+    EXPECT_TRUE(list.SetName(1, "A", byGeb));
+    EXPECT_FALSE(list.SetName(1, "A", byGeb));
+
+    // A new row with an empty name stays at the end; deleting keeps the order.
+    Add(list, "", "00.00.00", byGeb);
+    EXPECT_EQ(Column(list, 0).back(), "");
+    list.Delete(0);
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"A", "B", ""}));
+}
+
+TEST(ReSortMoments, StableAndReportsThePermutation) {
+    AddressList list;
+    Recorder rec;
+    list.SetObserver(&rec);
+    const SortState byGeb{6, 1};
+    const SortState byStreet{2, 1};  // all empty: adding keeps the order
+    for (const char* n : {"d", "c", "b", "a"}) Add(list, n, "x", byStreet);
+    Add(list, "e", "", byStreet);
+    rec.reorders = 0;
+    list.Sort(byGeb);  // "" first, the equal "x" rows keep their order
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"e", "d", "c", "b", "a"}));
+    EXPECT_EQ(rec.reorders, 1);
+    EXPECT_EQ(rec.last, (std::vector<uint32_t>{4, 0, 1, 2, 3}));
+    list.Sort(SortState{6, -1});  // descending: equal rows still keep their order
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"d", "c", "b", "a", "e"}));
+
+    // A renamed row among equal keys goes after those that stood before it.
+    list.SetName(0, "z", byGeb);
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"e", "z", "c", "b", "a"}));
+    list.SetName(4, "y", SortState{6, -1});
+    EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"z", "c", "b", "y", "e"}));
+}
+
+TEST(ReSortMoments, SingleRowAndEmptyList) {
+    AddressList list;
+    Recorder rec;
+    list.SetObserver(&rec);
+    list.Sort(SortState{0, -1});
+    Add(list, "only");
+    list.Sort(SortState{0, -1});
+    EXPECT_EQ(rec.reorders, 0);
+    EXPECT_EQ(list.Count(), 1u);
+}
