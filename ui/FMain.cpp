@@ -216,7 +216,8 @@ void TAddressForm::CreateToolBar() {
     // Buttons 23 x 22 side by side from an indent of 4, with an edge line
     // along the top and the bottom: 34 high in all.
     ToolBar->layout()->setSpacing(0);
-    ToolBar->layout()->setContentsMargins(4, 6, 4, 6);
+    ToolBar->layout()->setContentsMargins(4, 4, 4, 4);
+    ToolBar->setFixedHeight(34);
     ToolBar->installEventFilter(this);
     addToolBar(Qt::TopToolBarArea, ToolBar);
 
@@ -341,7 +342,9 @@ bool TAddressForm::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     case QEvent::KeyPress:
-        if (watched == LVAddressen) {
+        // Keys of the rename editor reach the list too, once the editor has
+        // passed them on; they belong to the editor, not to the commands.
+        if (watched == LVAddressen && LVAddressen->hasFocus()) {
             const auto* key = static_cast<QKeyEvent*>(event);
             quorvel::RunGuarded(this, [&] { LVAddressenKeyDown(key->key(), key->modifiers()); });
         }
@@ -498,6 +501,9 @@ void TAddressForm::EditDeleteCmdExecute() {
     const int row = SelectedRow();
     if (row < 0) return;
     addresses_.Delete(static_cast<size_t>(row));
+    // Qt's view moves a single selection on to the next row; here no row is
+    // selected after a delete, so a second Delete does nothing.
+    LVAddressen->selectionModel()->clearSelection();
     Document.Modified = true;
 }
 
