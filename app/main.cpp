@@ -10,9 +10,11 @@
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    // The title the desktop and the error box show comes from the name the
-    // program file has.
-    QGuiApplication::setApplicationDisplayName(
+    // The application's title comes from the name the program file has; the
+    // error box shows it as its caption. It is set as the application name,
+    // which is also the display name: an explicit display name would make
+    // Qt add " — Quorvel" to the title bar of every dialog ("Warnung").
+    QCoreApplication::setApplicationName(
         quorvel::ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
     QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
 

@@ -1,13 +1,16 @@
 #include "FMain.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
+#include <QCompleter>
 #include <QFile>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -40,6 +43,7 @@ constexpr int kMinimumColumnWidth = 60;
 // Hints travel with the commands but are shown nowhere.
 const char* const kHintProperty = "hint";
 const char* const kCategoryProperty = "category";
+const char* const kCompletionPopup = "quorvelCompletionPopup";
 
 // The list view. Only the name can be edited in place: the edit key opens
 // the editor on the name of the current row, wherever in the row the user
@@ -332,6 +336,10 @@ bool TAddressForm::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
     case QEvent::ToolTip:
         return watched != LVAddressen && watched != this;
+    case QEvent::Show:
+        if (watched->property(kCompletionPopup).toBool() && !OpenDialog->isVisible() && !SaveDialog->isVisible())
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+        break;
     case QEvent::WindowActivate:
         if (watched == this) LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
         break;
@@ -384,9 +392,22 @@ int TAddressForm::SelectedRow() const {
 }
 
 bool TAddressForm::PickFile(QFileDialog* dialog, std::string& path) {
+    // The name completion list of the dialog fills in the background. When
+    // the name is typed quickly and Enter pressed, the list can still be
+    // open, or open only then: it must not stay over the main window and
+    // swallow the next click.
+    QWidget* completion = nullptr;
+    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        if (QCompleter* completer = edit->completer()) {
+            completion = completer->popup();
+            completion->setProperty(kCompletionPopup, true);
+            completion->installEventFilter(this);
+        }
     const QString last = dialog->property("lastChosen").toString();
     if (!last.isEmpty()) dialog->selectFile(last);
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    const int result = dialog->exec();
+    if (completion) completion->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
     const QString chosen = dialog->selectedFiles().first();
     dialog->setProperty("lastChosen", chosen);
     path = QFile::encodeName(chosen).toStdString();
