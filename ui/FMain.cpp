@@ -53,11 +53,27 @@ public:
     using QTableView::QTableView;
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        doubleClicked_ = false;
+        QTableView::mousePressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        doubleClicked_ = true;
+        QTableView::mouseDoubleClickEvent(event);
+    }
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        // A click on the selected row opens the editor a moment later, unless
+        // it was the first half of a double click, which opens the data
+        // dialog instead; nor may the editor open under a modal window.
+        if (trigger == AllEditTriggers && !event && (doubleClicked_ || QApplication::activeModalWidget()))
+            return false;
         if (trigger == EditKeyPressed && index.isValid() && index.column() != quorvel::FieldName)
             return QTableView::edit(index.siblingAtColumn(quorvel::FieldName), trigger, event);
         return QTableView::edit(index, trigger, event);
     }
+
+private:
+    bool doubleClicked_ = false;
 };
 
 // Sets the wait cursor while a file is read or written. The window is
