@@ -413,12 +413,12 @@ bool TAddressForm::PickFile(QFileDialog* dialog, std::string& path) {
     // open, or open only then: it must not stay over the main window and
     // swallow the next click.
     QWidget* completion = nullptr;
-    if (auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
-        if (QCompleter* completer = edit->completer()) {
-            completion = completer->popup();
-            completion->setProperty(kCompletionPopup, true);
-            completion->installEventFilter(this);
-        }
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit && edit->completer()) {
+        completion = edit->completer()->popup();
+        completion->setProperty(kCompletionPopup, true);
+        completion->installEventFilter(this);
+    }
     const QString last = dialog->property("lastChosen").toString();
     if (!last.isEmpty()) dialog->selectFile(last);
     const int result = dialog->exec();

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QFrame>
 #include <QHeaderView>
 #include <QHelpEvent>
@@ -77,6 +78,15 @@ Answer Type(const QString& path) {
             ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
             return static_cast<QDialog*>(w)->reject();
         }
+        // Typing needs the focus: only then does the dialog drop the file
+        // it had selected in its list for the name typed now.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (!edit->hasFocus()) {
+                w->activateWindow();
+                edit->setFocus();
+            }
+            return edit->hasFocus();
+        }));
         edit->setText(path);
         QTest::keyClick(edit, Qt::Key_Return);
     };
@@ -463,6 +473,43 @@ TEST_F(MainWindowTest, DiscardPromptAnswers) {
         EXPECT_EQ(Doc().FileName.empty(), c.goesOn || !c.named) << c.what;
         EXPECT_EQ(ReadBytes(saved).size() < kFile.size(), c.fileWritten) << c.what;
     }
+}
+
+TEST_F(MainWindowTest, OpenDialogCancelledAfterJaStillClearsModifiedAndTheSortState) {
+    OpenSample();
+    ClickHeader(1);
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    const QStringList before = Column(0);
+    script_->Then(Click("&Ja"));
+    script_->Then(Press(Qt::Key_Escape));
+    Run("FileOpenCmd");
+    EXPECT_EQ(Column(0), before);  // not re-sorted either
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(Doc().SortColumn, 0);
+    EXPECT_EQ(Doc().SortDirection, 1);
+    EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());
+}
+
+TEST_F(MainWindowTest, SavingWithoutANameAsksForOneAndAnEmptyListWritesNothing) {
+    script_->Then(Type(Path("empty.csv")));
+    Run("FileSaveCmd");
+    EXPECT_EQ(Doc().FileName, Path("empty.csv").toStdString());
+    EXPECT_TRUE(QFileInfo::exists(Path("empty.csv")));
+    EXPECT_EQ(ReadBytes(Path("empty.csv")), "");
+}
+
+TEST_F(MainWindowTest, AboutShowsTheBoxAndChangesNothing) {
+    OpenSample();
+    QString shown;
+    script_->Then([&](QWidget* w) {
+        shown = w->objectName();
+        static_cast<QDialog*>(w)->reject();
+    });
+    Run("HelpAboutItem");
+    EXPECT_EQ(shown, "AboutBox");
+    EXPECT_EQ(list_->model()->rowCount(), 4);
+    EXPECT_FALSE(Doc().Modified);
 }
 
 TEST_F(MainWindowTest, SaveAsAddsTheSuffixAndStartsAtTheLastName) {
