@@ -40,9 +40,11 @@ quorvel::DocumentState Document;
 constexpr int kColumnWidths[quorvel::FieldCount] = {60, 60, 90, 90, 90, 90, 70, 90};
 constexpr int kMinimumColumnWidth = 60;
 
-// Hints travel with the commands but are shown nowhere.
+// Hints travel with the commands but are shown nowhere; the category only
+// says which menu a command belongs to.
 const char* const kHintProperty = "hint";
 const char* const kCategoryProperty = "category";
+// Marks the name completion list of a file dialog.
 const char* const kCompletionPopup = "quorvelCompletionPopup";
 
 // The list view. Only the name can be edited in place: the edit key opens
