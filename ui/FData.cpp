@@ -1,10 +1,243 @@
 #include "FData.h"
 
-TDataForm::TDataForm(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("DataForm"));
+#include <QDateEdit>
+#include <QEvent>
+#include <QFont>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <algorithm>
+#include <limits>
+
+#include "Birthday.h"
+#include "Cp1252.h"
+#include "Errors.h"
+
+std::function<QString()> TDataForm::ShortDateFormat = [] {
+    return QLocale::system().dateFormat(QLocale::ShortFormat);
+};
+std::function<QDate()> TDataForm::Today = [] { return QDate::currentDate(); };
+
+namespace {
+
+// The range the picker accepts; anything outside is refused, not clamped.
+const QDate PickerMin(1601, 1, 1);
+const QDate PickerMax(9999, 12, 31);
+
+bool IsEnter(const QKeyEvent* event) {
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
-void TDataForm::ClearEntry() {}
-void TDataForm::LoadEntry(const quorvel::AddressEntry&) {}
-quorvel::AddressEntry TDataForm::StoreEntry() const { return {}; }
-int TDataForm::ShowModal() { return exec() == QDialog::Accepted ? 1 : 2; }
+// The date separator of a short date format: its first character that is
+// neither a letter nor a blank. Formats without one (the C locale writes the
+// month as a word) read birthdays with the full stop, the separator of the
+// texts this dialog writes.
+char DateSeparator(const QString& format) {
+    for (const QChar ch : format) {
+        if (ch.isLetter() || ch == QLatin1Char(' ')) continue;
+        const std::string bytes = quorvel::ToCp1252(QString(ch));
+        return bytes.empty() ? '.' : bytes.front();
+    }
+    return '.';
+}
+
+}  // namespace
+
+TDataForm::TDataForm(QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                          Qt::MSWindowsFixedSizeDialogHint) {
+    setObjectName(QStringLiteral("DataForm"));
+    setWindowTitle(QStringLiteral("Dateneingabe"));
+    QFont font(QStringLiteral("MS Sans Serif"));
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSize(8);
+    setFont(font);
+    setFixedSize(264, 247);
+    // The designed place; Qt leaves a window alone that was moved before its
+    // first showing, so later showings come up where the user left it.
+    move(726, 126);
+
+    auto label = [this](const char* name, const char* caption, int left, int top, int width, int height) {
+        auto* l = new QLabel(QString::fromUtf8(caption), this);
+        l->setObjectName(QLatin1String(name));
+        // Labels size themselves to their text, so a wider fallback font
+        // does not cut them off.
+        const QSize hint = l->sizeHint();
+        l->setGeometry(left, top, std::max(width, hint.width()), std::max(height, hint.height()));
+        return l;
+    };
+    auto edit = [this](const char* name, int left, int top, int width, int height) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setGeometry(left, top, width, height);
+        e->setMaxLength(std::numeric_limits<int>::max());
+        e->installEventFilter(this);
+        return e;
+    };
+    auto button = [this](const char* name, const char* caption, int left, int top) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left, top, 75, 25);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+        return b;
+    };
+
+    LName = label("LName", "Name", 8, 8, 28, 13);
+    LVName = label("LVName", "Vorname", 136, 8, 42, 13);
+    EName = edit("EName", 8, 24, 121, 21);
+    EVName = edit("EVName", 136, 24, 121, 21);
+    LStr = label("LStr", "Strasse", 8, 48, 35, 13);
+    EStr = edit("EStr", 8, 64, 249, 21);
+    LPLZ = label("LPLZ", "PLZ / Ort", 8, 88, 45, 13);
+    LGeb = label("LGeb", "Geburtstag", 136, 88, 52, 13);
+    EPLZ = edit("EPLZ", 8, 104, 121, 21);
+
+    DTPGeb = new QDateEdit(this);
+    DTPGeb->setObjectName(QStringLiteral("DTPGeb"));
+    DTPGeb->setGeometry(136, 104, 121, 21);
+    DTPGeb->setCalendarPopup(true);
+    DTPGeb->setDateRange(PickerMin, PickerMax);
+    DTPGeb->setDisplayFormat(ShortDateFormat());
+    DTPGeb->setDate(Today());
+    DTPGeb->installEventFilter(this);
+
+    LTel = label("LTel", "Telefon", 8, 128, 36, 13);
+    LHandy = label("LHandy", "Handy", 136, 128, 31, 13);
+    ETel = edit("ETel", 8, 144, 121, 21);
+    EHandy = edit("EHandy", 136, 144, 121, 21);
+    LEmail = label("LEmail", "E-Mail", 8, 168, 29, 13);
+    EEmail = edit("EEmail", 8, 184, 249, 21);
+    BOK = button("BOK", "&OK", 8, 216);
+    BCancel = button("BCancel", "&Abbrechen", 184, 216);
+
+    connect(BOK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
+
+    // The picker stands between the postcode and the telephone but is
+    // reached last, after the two buttons.
+    QWidget* const order[] = {EName, EVName, EStr, EPLZ, ETel, EHandy, EEmail, BOK, BCancel, DTPGeb};
+    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+}
+
+void TDataForm::ClearEntry() {
+    EName->clear();
+    EVName->clear();
+    EStr->clear();
+    EPLZ->clear();
+    ETel->clear();
+    EHandy->clear();
+    SetPickerDate(Today());
+    EEmail->clear();
+}
+
+void TDataForm::LoadEntry(const quorvel::AddressEntry& entry) {
+    using quorvel::FromCp1252;
+    EName->setText(FromCp1252(entry.Name));
+    EVName->setText(FromCp1252(entry.VName));
+    EStr->setText(FromCp1252(entry.Str));
+    EPLZ->setText(FromCp1252(entry.PLZ));
+    ETel->setText(FromCp1252(entry.Tel));
+    EHandy->setText(FromCp1252(entry.Handy));
+    SetPickerDate(entry.Geb.empty() ? Today() : BirthdayToDate(entry.Geb));
+    EEmail->setText(FromCp1252(entry.Email));
+}
+
+quorvel::AddressEntry TDataForm::StoreEntry() const {
+    using quorvel::ToCp1252;
+    const QDate date = DTPGeb->date();
+    quorvel::AddressEntry entry;
+    entry.Name = ToCp1252(EName->text());
+    entry.VName = ToCp1252(EVName->text());
+    entry.Str = ToCp1252(EStr->text());
+    entry.PLZ = ToCp1252(EPLZ->text());
+    entry.Tel = ToCp1252(ETel->text());
+    entry.Handy = ToCp1252(EHandy->text());
+    entry.Geb = quorvel::DateToBirthday(quorvel::Date{date.year(), date.month(), date.day()});
+    entry.Email = ToCp1252(EEmail->text());
+    return entry;
+}
+
+int TDataForm::ShowModal() { return exec() == 1 ? 1 : 2; }
+
+void TDataForm::reject() { done(2); }
+
+QDate TDataForm::BirthdayToDate(const std::string& text) {
+    const QString format = ShortDateFormat();
+    const quorvel::Date d = quorvel::StrToDate(text, quorvel::DateOrderFromFormat(format.toStdString()),
+                                               DateSeparator(format), Today().year());
+    return QDate(d.Year, d.Month, d.Day);
+}
+
+void TDataForm::SetPickerDate(const QDate& date) {
+    if (!date.isValid() || date < PickerMin || date > PickerMax)
+        throw quorvel::EConvertError("Kalenderzeit oder -datum konnte nicht gesetzt werden");
+    DTPGeb->setDate(date);
+}
+
+void TDataForm::showEvent(QShowEvent* event) {
+    // The picker follows the system's short date format as it is now.
+    DTPGeb->setDisplayFormat(ShortDateFormat());
+    QDialog::showEvent(event);
+    FormActivate();
+}
+
+void TDataForm::FormActivate() {
+    // Every showing starts in the name box, wherever the last one ended,
+    // with its text selected as when it is entered by the keyboard.
+    EName->setFocus(Qt::OtherFocusReason);
+    EName->selectAll();
+}
+
+void TDataForm::FormKeyDown(QKeyEvent* event) {
+    // Only the key counts: Shift, Ctrl or Alt with Enter still confirm.
+    if (IsEnter(event)) BOK->click();
+}
+
+bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::Shortcut && (watched == BOK || watched == BCancel)) {
+        // Alt+O and Alt+A press their button at once, not after a delay.
+        static_cast<QPushButton*>(watched)->click();
+        return true;
+    }
+    if (event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == DTPGeb) {
+            // Tab leaves the picker; it does not step through the date's parts.
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+                const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+                focusNextPrevChild(!back);
+                return true;
+            }
+        } else if (watched == BOK || watched == BCancel) {
+            // Neither button is a default button, yet Enter presses the
+            // button that has the focus, as Space does.
+            if (IsEnter(key)) {
+                static_cast<QPushButton*>(watched)->click();
+                return true;
+            }
+        } else if (qobject_cast<QLineEdit*>(watched)) {
+            // The box still gets the key afterwards.
+            FormKeyDown(key);
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TDataForm::keyPressEvent(QKeyEvent* event) {
+    // QDialog would press a default button on Enter and cancel on Esc; this
+    // dialog has neither. Enter reaches the window's handler only when no
+    // control has the focus; from the picker it does nothing.
+    if (IsEnter(event) || event->key() == Qt::Key_Escape) {
+        if (IsEnter(event) && (focusWidget() == nullptr || focusWidget() == this)) FormKeyDown(event);
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

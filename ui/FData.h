@@ -1,8 +1,17 @@
 #pragma once
 // The data entry dialog.
+#include <QDate>
 #include <QDialog>
+#include <QString>
+#include <functional>
 
 #include "AddressEntry.h"
+
+class QDateEdit;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
 class TDataForm : public QDialog {
     Q_OBJECT
@@ -19,4 +28,48 @@ public:
 
     // Shows the dialog modally: 1 for OK, 2 for cancel.
     int ShowModal();
+
+    // The system's short date format and today's local date. Both are read
+    // at every use, so changed regional settings apply to the next birthday
+    // read; they can be replaced to run the dialog under other settings.
+    static std::function<QString()> ShortDateFormat;
+    static std::function<QDate()> Today;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+public slots:
+    // Closing by the title bar, the system menu or Alt+F4 cancels.
+    void reject() override;
+
+private:
+    void FormActivate();
+    void FormKeyDown(QKeyEvent* event);
+    // Parses a birthday text under the short-date settings of the moment;
+    // throws quorvel::EConvertError.
+    static QDate BirthdayToDate(const std::string& text);
+    // Refuses dates outside the picker's range with an EConvertError and
+    // keeps the previous date then.
+    void SetPickerDate(const QDate& date);
+
+    QLabel* LName;
+    QLabel* LVName;
+    QLineEdit* EName;
+    QLineEdit* EVName;
+    QLabel* LStr;
+    QLineEdit* EStr;
+    QLabel* LPLZ;
+    QLabel* LGeb;
+    QLineEdit* EPLZ;
+    QDateEdit* DTPGeb;
+    QLabel* LTel;
+    QLabel* LHandy;
+    QLineEdit* ETel;
+    QLineEdit* EHandy;
+    QLabel* LEmail;
+    QLineEdit* EEmail;
+    QPushButton* BOK;
+    QPushButton* BCancel;
 };

@@ -8,4 +8,10 @@ public:
     explicit TAboutBox(QWidget* parent = nullptr);
     // Shows the box modally: 1 for OK, 2 when closed otherwise.
     int ShowModal();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    bool placed_ = false;  // shown once already; later showings keep the place
 };

@@ -1,0 +1,143 @@
+#include "PrintLayout.h"
+
+#include <algorithm>
+
+namespace quorvel {
+
+namespace {
+
+// The I/O error code for using a channel that is not open.
+constexpr int NotOpen = 103;
+
+bool IsControl(char ch) {
+    return ch == '\n' || ch == '\r' || ch == '\f' || ch == '\t';
+}
+
+}  // namespace
+
+PrinterChannel::PrinterChannel(PrintSurface& surface) : surface_(surface) {
+    buffer_.reserve(BufferSize);
+}
+
+void PrinterChannel::Open() {
+    surface_.StartJob();
+    open_ = true;
+    buffer_.clear();
+    x_ = y_ = h_ = 0;
+    width_ = surface_.PageWidth();
+    height_ = surface_.PageHeight();
+    cell_ = surface_.CellHeight();
+    average_ = surface_.AverageCharWidth();
+}
+
+void PrinterChannel::Write(std::string_view text) {
+    if (!open_) {
+        SetIOError(NotOpen);
+        return;
+    }
+    while (!text.empty()) {
+        const size_t n = std::min(text.size(), BufferSize - buffer_.size());
+        buffer_.append(text.data(), n);
+        text.remove_prefix(n);
+        if (buffer_.size() == BufferSize) Flush();
+    }
+}
+
+void PrinterChannel::WriteLineEnd() {
+    Write("\n");
+    if (open_) Flush();
+}
+
+void PrinterChannel::Close() {
+    if (!open_) {
+        SetIOError(NotOpen);
+        return;
+    }
+    Flush();
+    open_ = false;
+    surface_.EndJob();
+}
+
+void PrinterChannel::Flush() {
+    if (buffer_.empty()) return;
+    LayOut(buffer_);
+    buffer_.clear();
+}
+
+void PrinterChannel::LayOut(std::string_view piece) {
+    size_t runStart = 0;
+    for (size_t i = 0; i < piece.size(); ++i) {
+        const char ch = piece[i];
+        if (!IsControl(ch)) continue;
+        DrawRun(piece.substr(runStart, i - runStart));
+        runStart = i + 1;
+        switch (ch) {
+        case '\n': NewLine(); break;
+        case '\f': NewPage(); break;
+        case '\t': Tab(); break;
+        default: break;  // CR ends the run and leaves the position alone
+        }
+    }
+    DrawRun(piece.substr(runStart));
+}
+
+void PrinterChannel::DrawRun(std::string_view run) {
+    while (!run.empty()) {
+        size_t fit = run.size();
+        int width = surface_.TextWidth(run);
+        if (x_ + width > width_) {
+            // The longest start of the run that fits. Widths only grow as the
+            // start gets longer, so halving the range finds the same cut as
+            // dropping one character after another from the end would.
+            size_t fits = 0, fails = run.size();
+            int fitsWidth = 0;
+            while (fails - fits > 1) {
+                const size_t mid = fits + (fails - fits) / 2;
+                const int w = surface_.TextWidth(run.substr(0, mid));
+                if (x_ + w <= width_) {
+                    fits = mid;
+                    fitsWidth = w;
+                } else {
+                    fails = mid;
+                }
+            }
+            // A character wider than the whole line still has to go
+            // somewhere, or the job would never end.
+            if (fits == 0 && x_ == 0) {
+                fits = 1;
+                fitsWidth = surface_.TextWidth(run.substr(0, 1));
+            }
+            fit = fits;
+            width = fitsWidth;
+        }
+        if (h_ < cell_) h_ = cell_ + 2;
+        if (fit > 0) surface_.DrawText(x_, y_, run.substr(0, fit));
+        if (fit == run.size()) {
+            x_ += width;
+            return;
+        }
+        run.remove_prefix(fit);
+        NewLine();
+    }
+}
+
+void PrinterChannel::NewLine() {
+    x_ = 0;
+    y_ += h_ == 0 ? cell_ : h_;
+    if (y_ > height_ - 2 * h_) NewPage();
+    h_ = 0;
+}
+
+void PrinterChannel::NewPage() {
+    surface_.NewPage();
+    x_ = 0;
+    y_ = 0;
+}
+
+void PrinterChannel::Tab() {
+    const int stop = average_ > 0 ? 8 * average_ : 1;
+    x_ = ((x_ + 1) / stop + 1) * stop;
+    if (x_ > width_) NewLine();
+}
+
+}  // namespace quorvel

@@ -1,0 +1,422 @@
+// The data entry dialog, driven as a user drives it: keys go to the widget
+// that has the focus while the dialog runs modally.
+#include <QApplication>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+#include <functional>
+#include <gtest/gtest.h>
+
+#include "Errors.h"
+#include "FData.h"
+
+using quorvel::AddressEntry;
+
+namespace {
+
+// The name of the dialog's control that holds the focus (the picker's
+// inner text field counts as the picker).
+QString FocusName(QWidget* dialog) {
+    QWidget* w = QApplication::focusWidget();
+    while (w && w->parentWidget() != dialog) w = w->parentWidget();
+    return w ? w->objectName() : QString();
+}
+
+struct Showing {
+    int result = 0;
+    bool leftOpen = false;  // the user's actions did not close it
+};
+
+// Shows the dialog modally and lets `user` act on it once it is the active
+// modal window. A dialog the actions left open is closed afterwards so the
+// test goes on, and the showing says so.
+Showing Show(TDataForm& form, const std::function<void(QWidget* dialog)>& user) {
+    Showing s;
+    QTimer::singleShot(0, &form, [&] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        EXPECT_EQ(dialog, &form);
+        if (dialog && QTest::qWaitForWindowActive(dialog)) user(dialog);
+        if (form.isVisible()) {
+            s.leftOpen = true;
+            form.done(0);
+        }
+    });
+    s.result = form.ShowModal();
+    return s;
+}
+
+// Keys arrive as the window system delivers them, so shortcuts such as
+// Alt+O get their turn before the focused control.
+QWindow* ActiveWindow() { return QApplication::activeWindow()->windowHandle(); }
+
+void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    QTest::keyClick(ActiveWindow(), key, modifiers);
+}
+
+void Type(const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, ActiveWindow(), Qt::Key(ch.toUpper().unicode()), QString(ch),
+                            Qt::NoModifier);
+}
+
+void Tabs(int n) {
+    for (int i = 0; i < n; ++i) Key(Qt::Key_Tab);
+}
+
+const char* const kTabOrder[] = {"EName", "EVName", "EStr", "EPLZ", "ETel", "EHandy",
+                                 "EEmail", "BOK", "BCancel", "DTPGeb"};
+
+int TabIndex(const QString& name) {
+    for (int i = 0; i < 10; ++i)
+        if (name == QLatin1String(kTabOrder[i])) return i;
+    return -1;
+}
+
+AddressEntry Entry(std::string name, std::string vname, std::string str, std::string plz, std::string tel,
+                   std::string handy, std::string geb, std::string email) {
+    return AddressEntry{name, vname, str, plz, tel, handy, geb, email};
+}
+
+std::string Birthday(const QDate& d) {
+    return QString::asprintf("%02d.%02d.%02d", d.day(), d.month(), d.year() % 100).toStdString();
+}
+
+class DataForm : public ::testing::Test {
+protected:
+    void TearDown() override {
+        TDataForm::ShortDateFormat = savedFormat_;
+        TDataForm::Today = savedToday_;
+    }
+    // German regional settings, and a fixed today when given.
+    static void German(QDate today = QDate()) {
+        TDataForm::ShortDateFormat = [] {
+            return QLocale(QLocale::German, QLocale::Germany).dateFormat(QLocale::ShortFormat);
+        };
+        if (today.isValid()) TDataForm::Today = [today] { return today; };
+    }
+    QDate PickerDate() const { return form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date(); }
+
+    std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;
+    std::function<QDate()> savedToday_ = TDataForm::Today;
+    TDataForm form;
+};
+
+TEST_F(DataForm, WindowAndControlsStandWhereDesigned) {
+    EXPECT_EQ(form.objectName(), QStringLiteral("DataForm"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Dateneingabe"));
+    EXPECT_EQ(form.size(), QSize(264, 247));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+    EXPECT_FALSE(form.windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint));
+    EXPECT_TRUE(form.windowFlags() & Qt::WindowCloseButtonHint);
+
+    struct Control { const char* name; QRect rect; const char* caption; };
+    const Control controls[] = {
+        {"EName", {8, 24, 121, 21}, nullptr},    {"EVName", {136, 24, 121, 21}, nullptr},
+        {"EStr", {8, 64, 249, 21}, nullptr},     {"EPLZ", {8, 104, 121, 21}, nullptr},
+        {"DTPGeb", {136, 104, 121, 21}, nullptr}, {"ETel", {8, 144, 121, 21}, nullptr},
+        {"EHandy", {136, 144, 121, 21}, nullptr}, {"EEmail", {8, 184, 249, 21}, nullptr},
+        {"BOK", {8, 216, 75, 25}, "&OK"},        {"BCancel", {184, 216, 75, 25}, "&Abbrechen"},
+        {"LName", {8, 8, 0, 0}, "Name"},         {"LVName", {136, 8, 0, 0}, "Vorname"},
+        {"LStr", {8, 48, 0, 0}, "Strasse"},      {"LPLZ", {8, 88, 0, 0}, "PLZ / Ort"},
+        {"LGeb", {136, 88, 0, 0}, "Geburtstag"}, {"LTel", {8, 128, 0, 0}, "Telefon"},
+        {"LHandy", {136, 128, 0, 0}, "Handy"},   {"LEmail", {8, 168, 0, 0}, "E-Mail"},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* w = form.findChild<QWidget*>(QLatin1String(c.name));
+        ASSERT_NE(w, nullptr);
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            // Labels grow to their text; their corner is fixed.
+            EXPECT_EQ(w->pos(), c.rect.topLeft());
+            EXPECT_EQ(label->text(), QLatin1String(c.caption));
+            EXPECT_EQ(label->focusPolicy(), Qt::NoFocus);
+        } else {
+            EXPECT_EQ(w->geometry(), c.rect);
+        }
+        if (auto* b = qobject_cast<QPushButton*>(w)) {
+            EXPECT_EQ(b->text(), QLatin1String(c.caption));
+            EXPECT_FALSE(b->isDefault());
+            EXPECT_FALSE(b->autoDefault());
+        }
+    }
+    auto* picker = form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+    EXPECT_TRUE(picker->calendarPopup());
+    EXPECT_EQ(picker->minimumDate(), QDate(1601, 1, 1));
+    EXPECT_EQ(picker->maximumDate(), QDate(9999, 12, 31));
+}
+
+TEST_F(DataForm, FirstShownAtDesignedPlaceThenWhereLeftAndAlwaysInName) {
+    QPoint first;
+    Show(form, [&](QWidget* dialog) {
+        first = dialog->pos();
+        EXPECT_EQ(FocusName(dialog), QStringLiteral("EName"));
+        Tabs(8);  // to BCancel
+        EXPECT_EQ(FocusName(dialog), QStringLiteral("BCancel"));
+        dialog->move(100, 50);
+        Key(Qt::Key_Space);
+    });
+    EXPECT_EQ(first, QPoint(726, 126));
+    Show(form, [&](QWidget* dialog) {
+        EXPECT_EQ(dialog->pos(), QPoint(100, 50));
+        EXPECT_EQ(FocusName(dialog), QStringLiteral("EName"));
+    });
+}
+
+TEST_F(DataForm, TabAndShiftTabFollowTheOrderAndWrap) {
+    Show(form, [&](QWidget* dialog) {
+        for (int i = 1; i <= 10; ++i) {
+            Key(Qt::Key_Tab);
+            EXPECT_EQ(FocusName(dialog), QLatin1String(kTabOrder[i % 10])) << "Tab " << i;
+        }
+        for (int i = 9; i >= 0; --i) {
+            Key(Qt::Key_Backtab, Qt::ShiftModifier);
+            EXPECT_EQ(FocusName(dialog), QLatin1String(kTabOrder[i])) << "Shift+Tab to " << i;
+        }
+    });
+}
+
+TEST_F(DataForm, WhatEachKeyDoes) {
+    struct Case {
+        const char* control;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int result;  // 0: the dialog stays open
+    };
+    const Case cases[] = {
+        {"EName", Qt::Key_Return, Qt::NoModifier, 1},
+        {"EVName", Qt::Key_Return, Qt::NoModifier, 1},
+        {"EStr", Qt::Key_Return, Qt::NoModifier, 1},
+        {"EPLZ", Qt::Key_Return, Qt::NoModifier, 1},
+        {"ETel", Qt::Key_Return, Qt::NoModifier, 1},
+        {"EHandy", Qt::Key_Return, Qt::NoModifier, 1},
+        {"EEmail", Qt::Key_Return, Qt::NoModifier, 1},
+        {"EPLZ", Qt::Key_Enter, Qt::KeypadModifier, 1},
+        {"EName", Qt::Key_Return, Qt::ShiftModifier, 1},
+        {"EStr", Qt::Key_Return, Qt::ControlModifier, 1},
+        {"EEmail", Qt::Key_Return, Qt::AltModifier, 1},
+        {"BOK", Qt::Key_Return, Qt::NoModifier, 1},
+        {"BOK", Qt::Key_Space, Qt::NoModifier, 1},
+        {"BCancel", Qt::Key_Return, Qt::NoModifier, 2},
+        {"BCancel", Qt::Key_Enter, Qt::KeypadModifier, 2},
+        {"BCancel", Qt::Key_Space, Qt::NoModifier, 2},
+        {"ETel", Qt::Key_O, Qt::AltModifier, 1},
+        {"ETel", Qt::Key_A, Qt::AltModifier, 2},
+        {"DTPGeb", Qt::Key_Return, Qt::NoModifier, 0},
+        {"DTPGeb", Qt::Key_Enter, Qt::KeypadModifier, 0},
+        {"EName", Qt::Key_Escape, Qt::NoModifier, 0},
+        {"DTPGeb", Qt::Key_Escape, Qt::NoModifier, 0},
+        {"BCancel", Qt::Key_Escape, Qt::NoModifier, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.control) + " key " + std::to_string(c.key));
+        form.ClearEntry();
+        QString focus;
+        const Showing s = Show(form, [&](QWidget* dialog) {
+            Tabs(TabIndex(QLatin1String(c.control)));
+            focus = FocusName(dialog);
+            Key(c.key, c.modifiers);
+        });
+        EXPECT_EQ(focus, QLatin1String(c.control));
+        EXPECT_EQ(s.leftOpen, c.result == 0);
+        if (c.result) EXPECT_EQ(s.result, c.result);
+    }
+}
+
+TEST_F(DataForm, ClosingTheWindowCancels) {
+    form.ClearEntry();
+    const Showing s = Show(form, [](QWidget* dialog) {
+        Type(QStringLiteral("Meier"));
+        dialog->close();
+    });
+    EXPECT_FALSE(s.leftOpen);
+    EXPECT_EQ(s.result, 2);
+}
+
+TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
+    form.ClearEntry();
+    const Showing s = Show(form, [](QWidget*) {
+        Type(QString::fromUtf8("M\xC3\xBCller"));
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("Hans"));
+        Key(Qt::Key_Tab);
+        Type(QString::fromUtf8("Stra\xC3\x9F" "e 1, Hinterhaus"));
+        Tabs(4);
+        Type(QStringLiteral("h@example.org"));
+        Key(Qt::Key_Return);
+    });
+    ASSERT_EQ(s.result, 1);
+    const AddressEntry e = form.StoreEntry();
+    EXPECT_EQ(e.Name, "M\xFCller");
+    EXPECT_EQ(e.VName, "Hans");
+    EXPECT_EQ(e.Str, "Stra\xDF" "e 1, Hinterhaus");
+    EXPECT_EQ(e.PLZ, "");
+    EXPECT_EQ(e.Email, "h@example.org");
+}
+
+TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndTodaysBirthday) {
+    form.LoadEntry(Entry("A", "B", "C", "D", "E", "F", "", "G"));
+    form.ClearEntry();
+    const AddressEntry expected = Entry("", "", "", "", "", "", Birthday(QDate::currentDate()), "");
+    EXPECT_EQ(form.StoreEntry(), expected);
+    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(form.StoreEntry(), expected);
+}
+
+TEST_F(DataForm, TabbingIntoABoxSelectsItsText) {
+    German();
+    form.LoadEntry(Entry("Meier", "Hans", "Weg 1", "1 Ort", "", "", "24.12.80", ""));
+    Show(form, [](QWidget*) {
+        Type(QStringLiteral("Schulz"));  // the name is selected at the showing
+        Key(Qt::Key_Tab);
+        Type(QStringLiteral("Eva"));
+        Tabs(2);
+        Key(Qt::Key_Backtab, Qt::ShiftModifier);
+        Type(QStringLiteral("Gasse 2"));
+        Key(Qt::Key_Return);
+    });
+    const AddressEntry e = form.StoreEntry();
+    EXPECT_EQ(e.Name, "Schulz");
+    EXPECT_EQ(e.VName, "Eva");
+    EXPECT_EQ(e.Str, "Gasse 2");
+    EXPECT_EQ(e.PLZ, "1 Ort");
+}
+
+TEST_F(DataForm, LoadedEntryComesBackByteForByte) {
+    German();
+    std::string high;
+    for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
+    const AddressEntry entry = Entry("M\xFCller", high, "Stra\xDF" "e, 1", "\x80 5", std::string(40000, 'x'),
+                                     " ", "05.03.70", "\xE4@\xF6.de");
+    form.LoadEntry(entry);
+    EXPECT_EQ(form.StoreEntry(), entry);
+    EXPECT_EQ(Show(form, [](QWidget*) { Tabs(5); Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(form.StoreEntry(), entry);
+}
+
+// Birthday texts under German settings in 2024: the 100-year window runs
+// from 1974 to 2073.
+TEST_F(DataForm, BirthdaysUnderGermanSettings) {
+    German(QDate(2024, 6, 15));
+    struct Case { std::string text; QDate shown; std::string stored; };
+    const Case cases[] = {
+        {"24.12.80", {1980, 12, 24}, "24.12.80"},
+        {"24.12.70", {2070, 12, 24}, "24.12.70"},
+        {"24.12.1970", {1970, 12, 24}, "24.12.70"},
+        {"24.12", {2024, 12, 24}, "24.12.24"},
+        {" 1 . 2 . 85 ", {1985, 2, 1}, "01.02.85"},
+        {"24.12.80.", {1980, 12, 24}, "24.12.80"},
+        {"5.3.74", {1974, 3, 5}, "05.03.74"},
+        {"5.3.73", {2073, 3, 5}, "05.03.73"},
+        {"29.2.2000", {2000, 2, 29}, "29.02.00"},
+        {"1.1.1601", {1601, 1, 1}, "01.01.01"},
+        {"", {2024, 6, 15}, "15.06.24"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        form.LoadEntry(Entry("N", "", "", "", "", "", c.text, ""));
+        EXPECT_EQ(PickerDate(), c.shown);
+        EXPECT_EQ(form.StoreEntry().Geb, c.stored);
+    }
+}
+
+TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyTakesToday) {
+    German();
+    const QDate today = QDate::currentDate();
+    form.LoadEntry(Entry("N", "", "", "", "", "", "24.12", ""));
+    EXPECT_EQ(PickerDate(), QDate(today.year(), 12, 24));
+    EXPECT_EQ(form.StoreEntry().Geb, Birthday(QDate(today.year(), 12, 24)));
+    form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+    EXPECT_EQ(form.StoreEntry().Geb, Birthday(today));
+}
+
+TEST_F(DataForm, BadBirthdayFailsAndKeepsThePickerDate) {
+    German(QDate(2024, 6, 15));
+    struct Case { std::string text; std::string message; };
+    const std::string calendar = "Kalenderzeit oder -datum konnte nicht gesetzt werden";
+    const Case cases[] = {
+        {"31.02.80", "'31.02.80' ist kein g\xFCltiges Datum"},
+        {"24-12-80", "'24-12-80' ist kein g\xFCltiges Datum"},
+        {"24.12.80 10:00", "'24.12.80 10:00' ist kein g\xFCltiges Datum"},
+        {"0.1.80", "'0.1.80' ist kein g\xFCltiges Datum"},
+        {"   ", "'   ' ist kein g\xFCltiges Datum"},
+        {"M\xE4rz", "'M\xE4rz' ist kein g\xFCltiges Datum"},
+        {"31.12.1600", calendar},
+        {"1.1.999", calendar},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        form.LoadEntry(Entry("Alt", "", "", "", "", "", "07.08.99", "alt@example.org"));
+        try {
+            form.LoadEntry(Entry("Neu", "", "", "", "", "", c.text, "neu@example.org"));
+            ADD_FAILURE() << "no error";
+        } catch (const quorvel::EConvertError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+        }
+        EXPECT_EQ(PickerDate(), QDate(1999, 8, 7));
+        EXPECT_EQ(form.StoreEntry().Email, "alt@example.org");  // the e-mail comes after the birthday
+    }
+}
+
+// The order and separator come from the short date format as it is at each
+// call; the text written is always "dd.mm.yy".
+TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
+    TDataForm::Today = [] { return QDate(2024, 6, 15); };
+    QString format;
+    TDataForm::ShortDateFormat = [&format] { return format; };
+    struct Case { QString format; std::string text; QDate shown; };
+    const Case cases[] = {
+        {QStringLiteral("M/d/yy"), "3/5/70", {2070, 3, 5}},
+        {QStringLiteral("M/d/yy"), "12/24", {2024, 12, 24}},
+        {QStringLiteral("yyyy-MM-dd"), "1985-02-01", {1985, 2, 1}},
+        {QStringLiteral("dd.MM.yyyy"), "05.03.70", {2070, 3, 5}},
+        {QStringLiteral("MM.dd.yy"), "05.03.80", {1980, 5, 3}},
+        {QStringLiteral("d MMM yyyy"), "24.12.80", {1980, 12, 24}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.format.toStdString() + " '" + c.text + "'");
+        format = c.format;
+        form.LoadEntry(Entry("N", "", "", "", "", "", c.text, ""));
+        EXPECT_EQ(PickerDate(), c.shown);
+        EXPECT_EQ(form.StoreEntry().Geb, Birthday(c.shown));
+    }
+    format = QStringLiteral("M/d/yy");
+    EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.80", "")), quorvel::EConvertError);
+    Show(form, [](QWidget* dialog) {
+        EXPECT_EQ(dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->displayFormat(),
+                  QStringLiteral("M/d/yy"));
+    });
+}
+
+// Without replaced settings the dialog reads the system's own: under German
+// regional settings (run in a child process started with them) birthdays
+// read as day, month, year with the full stop.
+TEST(DataFormSystemSettings, GermanRegionalSettingsReadGermanBirthdays) {
+    if (qEnvironmentVariableIsEmpty("QUORVEL_GERMAN_CHILD")) {
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
+        env.insert(QStringLiteral("QUORVEL_GERMAN_CHILD"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--gtest_filter=DataFormSystemSettings.GermanRegionalSettingsReadGermanBirthdays")});
+        ASSERT_TRUE(child.waitForFinished(60000));
+        const QString out = QString::fromLocal8Bit(child.readAll());
+        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
+        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        return;
+    }
+    ASSERT_EQ(QLocale::system().name(), QStringLiteral("de_DE"));
+    TDataForm form;
+    form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.1970", ""));
+    EXPECT_EQ(form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date(), QDate(1970, 12, 24));
+    EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
+    EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "12/24/70", "")), quorvel::EConvertError);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+#include "Printing.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPalette>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+#include "AddressFile.h"
+#include "AddressList.h"
+#include "Cp1252.h"
+#include "Errors.h"
+#include "TextChannel.h"
+
+namespace quorvel {
+
+namespace {
+
+const char* const NoDefaultPrinter = "Zur Zeit ist kein Standarddrucker gew\xE4hlt";
+const char* const InvalidPrinter = "Ausgew\xE4hlter Drucker ist ung\xFCltig";
+const char* const PrintRunning = "Druckvorgang l\xE4uft";
+
+// How many texts are drawn between two turns of the event loop, besides
+// the one at every new page.
+constexpr int DrawsPerEventTurn = 200;
+
+}  // namespace
+
+QFont PrinterFont() {
+    const QString family = QStringLiteral("MS Sans Serif");
+    if (QFontDatabase::families().contains(family)) return QFont(family, 8);
+    QFont font(QStringLiteral("Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+PainterSurface::PainterSurface(QPrinter& printer) : printer_(printer) {}
+
+PainterSurface::~PainterSurface() {
+    if (painter_ && painter_->isActive()) {
+        printer_.abort();
+        painter_->end();
+    }
+}
+
+void PainterSurface::StartJob() {
+    printer_.setDocName(QString());
+    painter_ = std::make_unique<QPainter>();
+    if (!painter_->begin(&printer_)) {
+        painter_.reset();
+        throw EPrinterError(InvalidPrinter);
+    }
+    painter_->setFont(PrinterFont());
+    painter_->setPen(QApplication::palette().color(QPalette::WindowText));
+    ascent_ = painter_->fontMetrics().ascent();
+}
+
+void PainterSurface::NewPage() {
+    printer_.newPage();
+    LetEventsRun();
+}
+
+void PainterSurface::EndJob() {
+    painter_->end();
+    painter_.reset();
+}
+
+int PainterSurface::TextWidth(std::string_view text) {
+    return painter_->fontMetrics().horizontalAdvance(FromCp1252(text));
+}
+
+void PainterSurface::DrawText(int x, int y, std::string_view text) {
+    painter_->drawText(QPoint(x, y + ascent_), FromCp1252(text));
+    if (++drawsSinceEvents_ >= DrawsPerEventTurn) LetEventsRun();
+}
+
+int PainterSurface::CellHeight() { return painter_->fontMetrics().height(); }
+int PainterSurface::AverageCharWidth() { return painter_->fontMetrics().averageCharWidth(); }
+int PainterSurface::PageWidth() { return printer_.width(); }
+int PainterSurface::PageHeight() { return printer_.height(); }
+
+void PainterSurface::LetEventsRun() {
+    drawsSinceEvents_ = 0;
+    QCoreApplication::processEvents();
+}
+
+AddressPrinter::AddressPrinter() = default;
+AddressPrinter::~AddressPrinter() = default;
+
+QString AddressPrinter::FindDefaultPrinter() const {
+    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+    return info.isNull() ? QString() : info.printerName();
+}
+
+std::unique_ptr<QPrinter> AddressPrinter::CreatePrinter(const QString& name) const {
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name);
+    if (info.isNull()) return nullptr;
+    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+}
+
+void AddressPrinter::Print(const AddressList& list) {
+    if (busy_) throw EPrinterError(PrintRunning);
+    // A print that finds no printer, or cannot open it, chooses nothing, so
+    // the next print tries again.
+    if (!printer_) {
+        const QString name = FindDefaultPrinter();
+        if (name.isEmpty()) throw EPrinterError(NoDefaultPrinter);
+        std::unique_ptr<QPrinter> printer = CreatePrinter(name);
+        if (!printer || !printer->isValid()) throw EPrinterError(InvalidPrinter);
+        printer_ = std::move(printer);
+    }
+
+    busy_ = true;
+    struct Done {
+        bool& busy;
+        ~Done() { busy = false; }
+    } done{busy_};
+
+    try {
+        PainterSurface surface(*printer_);
+        PrinterChannel channel(surface);
+        channel.Open();
+        CheckIO(channel);
+        WriteAddresses(list, channel);
+        channel.Close();
+        CheckIO(channel);
+    } catch (const EPrinterError&) {
+        // Only opening the job raises this: the printer is unusable now.
+        printer_.reset();
+        throw;
+    }
+}
+
+}  // namespace quorvel

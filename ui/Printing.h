@@ -1,0 +1,83 @@
+#pragma once
+// Printing the address list on the system's default printer, without a
+// dialog: the lines a saved file would hold, laid out page after page.
+#include <QFont>
+#include <QString>
+#include <memory>
+
+#include "PrintLayout.h"
+
+class QPainter;
+class QPrinter;
+
+namespace quorvel {
+
+class AddressList;
+
+// "MS Sans Serif" 8 pt, or a sans-serif 8 pt where that font is missing.
+// Drawn on a printer, its pixel size follows the printer's resolution.
+QFont PrinterFont();
+
+// One print job drawn with QPainter on a QPrinter. While pages are
+// produced, it lets the application handle waiting events now and then, so
+// the windows keep repainting and answering.
+class PainterSurface : public PrintSurface {
+public:
+    explicit PainterSurface(QPrinter& printer);
+    // A job still open here was cut short by a failure: it is discarded.
+    ~PainterSurface() override;
+
+    // Throws EPrinterError when the printer cannot be opened.
+    void StartJob() override;
+    void NewPage() override;
+    void EndJob() override;
+    int TextWidth(std::string_view text) override;
+    void DrawText(int x, int y, std::string_view text) override;
+    int CellHeight() override;
+    int AverageCharWidth() override;
+    int PageWidth() override;
+    int PageHeight() override;
+
+private:
+    void LetEventsRun();
+
+    QPrinter& printer_;
+    std::unique_ptr<QPainter> painter_;
+    int ascent_ = 0;
+    int drawsSinceEvents_ = 0;
+};
+
+// The Print command. The first print of a run chooses the system's default
+// printer, with its default settings, and every later print of the run goes
+// there, even when the system's default changes meanwhile.
+class AddressPrinter {
+public:
+    AddressPrinter();
+    virtual ~AddressPrinter();
+    AddressPrinter(const AddressPrinter&) = delete;
+    AddressPrinter& operator=(const AddressPrinter&) = delete;
+
+    // Prints every entry of the list, in display order, one line each.
+    // Throws EPrinterError when there is no default printer, when it cannot
+    // be opened, or when a job of this printer is still being produced.
+    // The list must not change until it returns (see Busy).
+    void Print(const AddressList& list);
+
+    // True while a job is being produced. Events run meanwhile, so commands
+    // that change entries must wait until this is false again.
+    bool Busy() const { return busy_; }
+
+protected:
+    // The name of the system's default printer; empty when there is none or
+    // it is not among the installed printers.
+    virtual QString FindDefaultPrinter() const;
+    // A printer object for the named printer with its default settings, at
+    // its high resolution; null when it cannot be made.
+    virtual std::unique_ptr<QPrinter> CreatePrinter(const QString& name) const;
+
+private:
+    std::unique_ptr<QPrinter> printer_;  // the printer chosen for the run
+    bool busy_ = false;
+};
+
+}  // namespace quorvel
