@@ -104,6 +104,11 @@ Answer Click(const QString& text) {
     };
 }
 
+// Closing by the title bar cancels a dialog, even one without a cancel key.
+Answer Close() {
+    return [](QWidget* w) { w->close(); };
+}
+
 Answer Accept() {
     return [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
 }
@@ -157,12 +162,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
         list_ = form_->LVAddressen;
         script_ = std::make_unique<ModalScript>();
+        // Birthdays of the sample are read under German settings.
+        TDataForm::ShortDateFormat = [] { return QStringLiteral("dd.MM.yy"); };
     }
     void TearDown() override {
         EXPECT_TRUE(script_->Done());
         EXPECT_TRUE(script_->unexpected.isEmpty()) << script_->unexpected.join(", ").toStdString();
         script_.reset();
         form_.reset();
+        TDataForm::ShortDateFormat = savedFormat_;
     }
 
     void Run(const char* command) {
@@ -216,6 +224,7 @@ protected:
     const quorvel::DocumentState& Doc() const { return CurrentDocument(); }
 
     QTemporaryDir dir_;
+    std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;
     std::unique_ptr<TAddressForm> form_;
     std::unique_ptr<ModalScript> script_;
     QTableView* list_ = nullptr;
@@ -550,27 +559,42 @@ TEST_F(MainWindowTest, EntryKeysAndShortcuts) {
 
     // Insert (modifiers ignored) and Ctrl+A start Add; cancelling removes the row.
     for (auto mod : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier}) {
-        script_->Then(Press(Qt::Key_Escape));
+        script_->Then(Close());
         Key(list_, Qt::Key_Insert, mod);
     }
     script_->Then([&](QWidget* w) {
         EXPECT_EQ(list_->model()->rowCount(), rows + 1);  // the new row waits at the end
-        QTest::keyClick(w, Qt::Key_Escape);
+        w->close();
     });
     Key(list_, Qt::Key_A, Qt::ControlModifier);
     EXPECT_TRUE(script_->Done());
     EXPECT_EQ(list_->model()->rowCount(), rows);
     EXPECT_FALSE(Doc().Modified);
 
-    // Double click and Enter open the dialog for the selected row.
+    // A double click opens the dialog for the selected row; OK without a
+    // change counts as a change but moves nothing.
     ClickRow(2);
-    script_->Then(Press(Qt::Key_Escape));
+    const QStringList order = Column(0);
+    QString loaded;
+    script_->Then([&](QWidget* w) {
+        loaded = w->findChild<QLineEdit*>(QStringLiteral("EName"))->text();
+        w->findChild<QAbstractButton*>(QStringLiteral("BOK"))->click();
+    });
     QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->visualRect(list_->model()->index(2, 1)).center());
     Settle();
-    script_->Then(Press(Qt::Key_Escape));
+    EXPECT_EQ(loaded, "Zander");
+    EXPECT_EQ(Column(0), order);
+    EXPECT_TRUE(Doc().Modified);
+
+    // Enter edits too: a new name moves the row, and the selection with it.
+    script_->Then([](QWidget* w) {
+        w->findChild<QLineEdit*>(QStringLiteral("EName"))->setText(QStringLiteral("Aal"));
+        w->findChild<QAbstractButton*>(QStringLiteral("BOK"))->click();
+    });
     Key(list_, Qt::Key_Return);
     EXPECT_TRUE(script_->Done());
-    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(Column(0).first(), "Aal");
+    EXPECT_EQ(SelectedRow(), 0);
 
     // Shift+Delete deletes like Delete, without a question; nothing is
     // selected afterwards.
@@ -578,6 +602,19 @@ TEST_F(MainWindowTest, EntryKeysAndShortcuts) {
     EXPECT_EQ(Column(0), QStringList({"Maier", QString::fromUtf8("M\xC3\xBCller"), "adler"}));
     EXPECT_EQ(SelectedRow(), -1);
     EXPECT_TRUE(Doc().Modified);
+}
+
+TEST_F(MainWindowTest, EditOfABirthdayThatIsNoDateEndsInTheErrorBox) {
+    WriteBytes(Path("odd.csv"), "Maier,Bernd,,,,,31.02.80,\r\n");
+    Open(Path("odd.csv"));
+    ClickRow(0);
+    QString title, text;
+    script_->Then(Read(&title, &text));  // the error box, and no data dialog after it
+    Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(title, "Quorvel");
+    EXPECT_EQ(text, QString::fromUtf8("'31.02.80' ist kein g\xC3\xBCltiges Datum."));
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_FALSE(Doc().Modified);
 }
 
 TEST_F(MainWindowTest, ExitAsksButTheCloseBoxDoesNot) {
