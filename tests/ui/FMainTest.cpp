@@ -1,0 +1,651 @@
+// The main window driven as a user drives it: menu actions, shortcuts, keys
+// in the list, header clicks, the rename editor, and the modal prompts and
+// file dialogs answered through their widgets.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHeaderView>
+#include <QHelpEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolTip>
+#include <deque>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "ErrorBox.h"
+#include "FData.h"
+#include "FInfo.h"
+#include "FMain.h"
+
+namespace {
+
+using Answer = std::function<void(QWidget*)>;
+
+// Answers the modal windows a command opens, in the order they open. A modal
+// window that nobody expected is recorded and closed, so a test fails
+// instead of hanging.
+class ModalScript {
+public:
+    ModalScript() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
+        timer_.start(10);
+    }
+    void Then(Answer a) { answers_.push_back(std::move(a)); }
+    bool Done() const { return answers_.empty(); }
+    QStringList unexpected;
+
+private:
+    void Poll() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || !w->isVisible() || w == answered_) return;
+        answered_ = w;
+        // The file dialogs are reused: once closed, the same window counts anew.
+        if (auto* d = qobject_cast<QDialog*>(w))
+            QObject::connect(d, &QDialog::finished, &timer_, [this] { answered_ = nullptr; }, Qt::SingleShotConnection);
+        if (answers_.empty()) {
+            unexpected << w->windowTitle();
+            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
+            return;
+        }
+        Answer a = std::move(answers_.front());
+        answers_.pop_front();
+        a(w);
+    }
+    QTimer timer_;
+    std::deque<Answer> answers_;
+    QWidget* answered_ = nullptr;
+};
+
+Answer Type(const QString& path) {
+    return [path](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!qobject_cast<QFileDialog*>(w) || !edit) {
+            ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
+            return static_cast<QDialog*>(w)->reject();
+        }
+        // Typing needs the focus: only then does the dialog drop the file
+        // it had selected in its list for the name typed now.
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (!edit->hasFocus()) {
+                w->activateWindow();
+                edit->setFocus();
+            }
+            return edit->hasFocus();
+        }));
+        edit->setText(path);
+        QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+Answer Press(Qt::Key key) {
+    return [key](QWidget* w) { QTest::keyClick(w, key); };
+}
+
+Answer Click(const QString& text) {
+    return [text](QWidget* w) {
+        for (auto* b : w->findChildren<QAbstractButton*>())
+            if (b->text() == text) return b->click();
+        ADD_FAILURE() << "no button " << text.toStdString();
+    };
+}
+
+// Closing by the title bar cancels a dialog, even one without a cancel key.
+Answer Close() {
+    return [](QWidget* w) { w->close(); };
+}
+
+Answer Accept() {
+    return [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
+}
+
+Answer Read(QString* title, QString* text, QMessageBox::Icon* icon = nullptr) {
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            ADD_FAILURE() << "a message box was expected, not " << w->metaObject()->className();
+            return static_cast<QDialog*>(w)->reject();
+        }
+        *title = box->windowTitle();
+        *text = box->text();
+        if (icon) *icon = box->icon();
+        box->button(QMessageBox::Ok)->click();
+    };
+}
+
+std::string ReadBytes(const QString& path) {
+    std::ifstream in(path.toStdString(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void WriteBytes(const QString& path, const std::string& bytes) {
+    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
+}
+
+const std::string kFile =
+    "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
+    "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
+    "adler,Carl,,,,,,\r\n"
+    "M\xFCller,Dora,,,,,03.11.75,\r\n";
+
+// The same rows as they stand after reading: by name ascending.
+const std::string kSorted =
+    "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
+    "M\xFCller,Dora,,,,,03.11.75,\r\n"
+    "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
+    "adler,Carl,,,,,,\r\n";
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        form_ = std::make_unique<TAddressForm>();
+        auto* data = new TDataForm(form_.get());
+        auto* about = new TAboutBox(form_.get());
+        form_->SetDialogs(data, about);
+        form_->show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        list_ = form_->LVAddressen;
+        script_ = std::make_unique<ModalScript>();
+        // Birthdays of the sample are read under German settings.
+        TDataForm::ShortDateFormat = [] { return QStringLiteral("dd.MM.yy"); };
+    }
+    void TearDown() override {
+        EXPECT_TRUE(script_->Done());
+        EXPECT_TRUE(script_->unexpected.isEmpty()) << script_->unexpected.join(", ").toStdString();
+        script_.reset();
+        form_.reset();
+        TDataForm::ShortDateFormat = savedFormat_;
+    }
+
+    void Run(const char* command) {
+        QAction* action = form_->findChild<QAction*>(QLatin1String(command));
+        ASSERT_TRUE(action) << command;
+        action->trigger();
+        Settle();
+    }
+    // Gives the window the focus back from a closed dialog (the window
+    // manager's part; the headless platform leaves it to us) and lets it lay
+    // out its rows, as happens between a user's actions.
+    void Settle() {
+        if (form_->isVisible()) {
+            form_->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        }
+        QCoreApplication::processEvents();
+    }
+    // A key pressed in the window, and what it started run to its end.
+    void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QTest::keyClick(w, key, mod);
+        Settle();
+    }
+    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
+    void Open(const QString& path) {
+        script_->Then(Type(path));
+        Run("FileOpenCmd");
+    }
+    void OpenSample() {
+        WriteBytes(Path("sample.csv"), kFile);
+        Open(Path("sample.csv"));
+    }
+    QStringList Column(int c) const {
+        QStringList out;
+        for (int r = 0; r < list_->model()->rowCount(); ++r) out << list_->model()->index(r, c).data().toString();
+        return out;
+    }
+    void ClickHeader(int section) {
+        QHeaderView* h = list_->horizontalHeader();
+        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
+                          QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
+    }
+    void ClickRow(int row) {
+        QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
+                          list_->visualRect(list_->model()->index(row, 1)).center());
+    }
+    int SelectedRow() const {
+        const auto rows = list_->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.first().row() : -1;
+    }
+    const quorvel::DocumentState& Doc() const { return CurrentDocument(); }
+
+    QTemporaryDir dir_;
+    std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;
+    std::unique_ptr<TAddressForm> form_;
+    std::unique_ptr<ModalScript> script_;
+    QTableView* list_ = nullptr;
+};
+
+TEST_F(MainWindowTest, StartsAsDesigned) {
+    EXPECT_EQ(form_->objectName(), "AddressForm");
+    EXPECT_EQ(form_->windowTitle(), "Quorvel");
+    EXPECT_EQ(form_->pos(), QPoint(270, 129));
+    EXPECT_FALSE(form_->windowIcon().isNull());
+    EXPECT_EQ(list_->model()->rowCount(), 0);
+    EXPECT_EQ(QApplication::focusWidget(), list_);
+    EXPECT_TRUE(Doc().FileName.empty());
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(Doc().SortColumn, 0);
+    EXPECT_EQ(Doc().SortDirection, 1);
+
+    const struct {
+        const char* name;
+        const char* text;
+        bool glyph;
+    } commands[] = {
+        {"FileNewCmd", "&New\tStrg+N", true},      {"FileOpenCmd", "&Open...\tStrg+O", true},
+        {"FileSaveCmd", "&Save\tStrg+S", true},    {"FileSaveAsCmd", "Save &As...", false},
+        {"FilePrintCmd", "&Print\tStrg+P", true},  {"FileExitCmd", "E&xit\tAlt+X", false},
+        {"EditAddCmd", "&Add\tStrg+A", true},      {"EditEditCmd", "&Edit\tStrg+E", true},
+        {"EditDeleteCmd", "&Delete\tStrg+D", true}, {"HelpAboutItem", "&About...", false},
+    };
+    for (const auto& c : commands) {
+        auto* a = form_->findChild<QAction*>(QLatin1String(c.name));
+        ASSERT_TRUE(a) << c.name;
+        EXPECT_EQ(a->text(), QLatin1String(c.text)) << c.name;
+        EXPECT_EQ(!a->icon().isNull(), c.glyph) << c.name;
+        EXPECT_TRUE(a->isEnabled()) << c.name;
+        EXPECT_TRUE(a->statusTip().isEmpty()) << c.name;
+    }
+    EXPECT_EQ(form_->FileExitCmd->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+
+    auto names = [](QMenu* m) {
+        QStringList out;
+        for (QAction* a : m->actions()) out << a->objectName();
+        return out.join(' ');
+    };
+    EXPECT_EQ(names(form_->FileMenu), "FileNewCmd FileOpenCmd FileSaveCmd FileSaveAsCmd N1 FilePrintCmd N2 FileExitCmd");
+    EXPECT_EQ(names(form_->EditMenu), "EditAddCmd EditEditCmd N3 EditDeleteCmd");
+    EXPECT_EQ(names(form_->HelpMenu), "HelpAboutItem");
+
+    // Tool bar: 23 x 22 buttons from 4, separators 8, 9 and 8 wide, the list
+    // right below it.
+    const struct {
+        const char* name;
+        int x, width;
+    } bar[] = {{"TBFileNew", 4, 23},    {"TBFileOpen", 27, 23},  {"TBFileSave", 50, 23}, {"ToolButton1", 73, 8},
+               {"TBFilePrint", 81, 23}, {"ToolButton2", 104, 9}, {"TBEditAdd", 113, 23}, {"TBEditEdit", 136, 23},
+               {"ToolButton3", 159, 8}, {"TBEditDelete", 167, 23}};
+    for (const auto& b : bar) {
+        auto* w = form_->ToolBar->findChild<QWidget*>(QLatin1String(b.name));
+        ASSERT_TRUE(w) << b.name;
+        EXPECT_EQ(w->x(), b.x) << b.name;
+        EXPECT_EQ(w->width(), b.width) << b.name;
+        EXPECT_EQ(w->height(), 22) << b.name;
+    }
+    EXPECT_EQ(form_->ToolBar->height(), 34);
+    EXPECT_EQ(list_->mapTo(form_.get(), QPoint(0, 0)).y(), form_->ToolBar->geometry().bottom() + 1);
+
+    // No tooltip over a tool button.
+    QWidget* button = form_->ToolBar->findChild<QWidget*>(QStringLiteral("TBFileNew"));
+    QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+    QApplication::sendEvent(button, &help);
+    EXPECT_FALSE(QToolTip::isVisible());
+
+    QStringList captions;
+    QList<int> widths;
+    for (int c = 0; c < 8; ++c) {
+        captions << list_->model()->headerData(c, Qt::Horizontal).toString();
+        widths << list_->columnWidth(c);
+    }
+    EXPECT_EQ(captions.join('|'), QString::fromUtf8("Name|Vorname|Stra\xC3\x9F" "e|PLZ / Ort|Telefon|Handy|Geburtstag|E-Mail"));
+    EXPECT_EQ(widths, QList<int>({60, 60, 90, 90, 90, 90, 70, 90}));
+}
+
+TEST_F(MainWindowTest, ApplicationTitleComesFromTheFileName) {
+    const struct {
+        const char* file;
+        const char* title;
+    } cases[] = {{"quorvel", "Quorvel"}, {"REVUZAZI.EXE", "Revuzazi"}, {"my.tool.bin", "My"},
+                 {"aDRESSEN", "Adressen"}, {"x", "X"}, {".hidden", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(quorvel::ApplicationTitle(QLatin1String(c.file)), QLatin1String(c.title)) << c.file;
+}
+
+TEST_F(MainWindowTest, GuardShowsErrorsAndSwallowsAborts) {
+    QString title, text;
+    script_->Then(Read(&title, &text));
+    quorvel::RunGuarded(form_.get(), [] { throw quorvel::EConvertError("'31.02.80' ist kein g\xFCltiges Datum"); });
+    EXPECT_EQ(title, "Quorvel");
+    EXPECT_EQ(text, QString::fromUtf8("'31.02.80' ist kein g\xC3\xBCltiges Datum."));
+    quorvel::RunGuarded(form_.get(), [] { throw quorvel::EAbort(); });  // no box: the script would record it
+}
+
+TEST_F(MainWindowTest, OpenPlacesTheRowsByThePreviousOrderAndResetsTheState) {
+    ClickHeader(1);
+    ClickHeader(1);  // first name descending
+    ASSERT_EQ(Doc().SortColumn, 1);
+    ASSERT_EQ(Doc().SortDirection, -1);
+    OpenSample();
+    EXPECT_EQ(Column(1), QStringList({"Dora", "Carl", "Bernd", "Anna"}));
+    EXPECT_EQ(Column(3).at(3), QString::fromUtf8("80000 M\xC3\xBCnchen"));
+    EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(Doc().SortColumn, 0);
+    EXPECT_EQ(Doc().SortDirection, 1);
+    ClickHeader(0);  // the state says name ascending, so this is descending
+    EXPECT_EQ(Column(0), QStringList({"adler", "Zander", QString::fromUtf8("M\xC3\xBCller"), "Maier"}));
+}
+
+TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRows) {
+    OpenSample();
+    ClickHeader(3);
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    script_->Then(Type(Path("missing.csv")));
+    script_->Then(Read(&title, &text, &icon));
+    Run("FileOpenCmd");
+    EXPECT_EQ(title, "Quorvel");
+    EXPECT_EQ(text, "Datei nicht gefunden.");
+    EXPECT_EQ(icon, QMessageBox::Critical);
+    EXPECT_EQ(list_->model()->rowCount(), 4);
+    EXPECT_EQ(Doc().FileName, Path("missing.csv").toStdString());
+    EXPECT_EQ(Doc().SortColumn, 3);  // the failure skipped the reset
+}
+
+TEST_F(MainWindowTest, HeaderClicksSortAndFlip) {
+    OpenSample();
+    const QString mueller = QString::fromUtf8("M\xC3\xBCller");
+    const struct {
+        int click, column, direction;
+        QStringList names;
+    } steps[] = {
+        {0, 0, -1, {"adler", "Zander", mueller, "Maier"}},
+        {0, 0, +1, {"Maier", mueller, "Zander", "adler"}},
+        {6, 6, +1, {"adler", "Zander", mueller, "Maier"}},  // "" < 01.12.99 < 03.11.75 < 24.12.80
+        {6, 6, -1, {"Maier", mueller, "Zander", "adler"}},
+        {1, 1, +1, {"Zander", "Maier", "adler", mueller}},
+    };
+    for (const auto& s : steps) {
+        ClickHeader(s.click);
+        EXPECT_EQ(Doc().SortColumn, s.column) << s.click;
+        EXPECT_EQ(Doc().SortDirection, s.direction) << s.click;
+        EXPECT_EQ(Column(0), s.names) << s.click;
+    }
+    EXPECT_FALSE(Doc().Modified);
+
+    // Save writes the rows in the order shown, without a dialog.
+    Run("FileSaveCmd");
+    EXPECT_EQ(ReadBytes(Path("sample.csv")),
+              "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
+              "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
+              "adler,Carl,,,,,,\r\n"
+              "M\xFCller,Dora,,,,,03.11.75,\r\n");
+}
+
+TEST_F(MainWindowTest, SelectionStaysWithItsRowAndTheListDoesNotScroll) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += "N" + std::to_string(1000 + i) + "," + std::to_string(5000 - i) + ",,,,,,\r\n";
+    WriteBytes(Path("many.csv"), lines);
+    Open(Path("many.csv"));
+    list_->verticalScrollBar()->setValue(100);
+    ClickRow(105);
+    ASSERT_EQ(SelectedRow(), 105);
+    ClickHeader(1);  // by first name: the order turns round
+    EXPECT_EQ(list_->verticalScrollBar()->value(), 100);
+    ASSERT_EQ(SelectedRow(), 194);
+    EXPECT_EQ(list_->model()->index(194, 0).data().toString(), "N1105");
+}
+
+TEST_F(MainWindowTest, RenameInPlaceReSortsAndLeavesModifiedAlone) {
+    OpenSample();  // Maier, Müller, Zander, adler
+    ClickRow(0);
+    QTest::keyClick(list_, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QString::fromUtf8("\xC3\x96zil"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Column(0), QStringList({QString::fromUtf8("M\xC3\xBCller"), "Zander", "adler", QString::fromUtf8("\xC3\x96zil")}));
+    EXPECT_EQ(SelectedRow(), 3);
+    EXPECT_FALSE(Doc().Modified);
+
+    // Nothing counts as unsaved, so New asks nothing.
+    Run("FileNewCmd");
+    EXPECT_EQ(list_->model()->rowCount(), 0);
+}
+
+TEST_F(MainWindowTest, DiscardPromptAnswers) {
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons;
+    QString defaultButton;
+    auto inspect = [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) return ADD_FAILURE() << "no message box";
+        title = box->windowTitle();
+        text = box->text();
+        icon = box->icon();
+        buttons.clear();
+        for (auto* b : box->buttons()) buttons << b->text();
+        defaultButton = box->defaultButton()->text();
+    };
+    const QString saved = Path("sample.csv");
+    const struct {
+        const char* what;
+        std::vector<Answer> answers;
+        bool named;        // the document has a file name
+        bool goesOn;       // New went ahead
+        bool fileWritten;  // the file holds three rows
+    } cases[] = {
+        {"Ja", {Click("&Ja")}, true, true, false},
+        {"Enter", {Press(Qt::Key_Return)}, true, true, false},
+        {"Abbrechen", {Click("Abbrechen")}, true, false, false},
+        {"Esc", {Press(Qt::Key_Escape)}, true, false, false},
+        {"Nein, saved", {Click("&Nein")}, true, true, true},
+        {"Nein, save dialog cancelled", {Click("&Nein"), Press(Qt::Key_Escape)}, false, false, false},
+    };
+    for (const auto& c : cases) {
+        if (Doc().Modified) script_->Then(Click("&Ja"));  // left so by the case before
+        OpenSample();
+        if (!c.named) {
+            // Same rows, but no name: a new document filled by Add.
+            Run("FileNewCmd");
+            for (int i = 0; i < 3; ++i) {
+                script_->Then(Accept());
+                Run("EditAddCmd");
+            }
+        } else {
+            ClickRow(0);
+            Run("EditDeleteCmd");
+        }
+        ASSERT_TRUE(Doc().Modified) << c.what;
+        script_->Then([&, first = c.answers.front()](QWidget* w) {
+            inspect(w);
+            first(w);
+        });
+        for (size_t i = 1; i < c.answers.size(); ++i) script_->Then(c.answers[i]);
+        Run("FileNewCmd");
+        EXPECT_TRUE(script_->Done()) << c.what;
+        EXPECT_EQ(title, "Warnung") << c.what;
+        EXPECT_EQ(text, QString::fromUtf8("Sollen alle \xC3\x84nderungen verworfen werden?")) << c.what;
+        EXPECT_EQ(icon, QMessageBox::Warning) << c.what;
+        EXPECT_EQ(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"})) << c.what;
+        EXPECT_EQ(defaultButton, "&Ja") << c.what;
+        EXPECT_EQ(list_->model()->rowCount(), c.goesOn ? 0 : 3) << c.what;
+        EXPECT_EQ(Doc().Modified, !c.goesOn) << c.what;
+        EXPECT_EQ(Doc().FileName.empty(), c.goesOn || !c.named) << c.what;
+        EXPECT_EQ(ReadBytes(saved).size() < kFile.size(), c.fileWritten) << c.what;
+    }
+}
+
+TEST_F(MainWindowTest, OpenDialogCancelledAfterJaStillClearsModifiedAndTheSortState) {
+    OpenSample();
+    ClickHeader(1);
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    const QStringList before = Column(0);
+    script_->Then(Click("&Ja"));
+    script_->Then(Press(Qt::Key_Escape));
+    Run("FileOpenCmd");
+    EXPECT_EQ(Column(0), before);  // not re-sorted either
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(Doc().SortColumn, 0);
+    EXPECT_EQ(Doc().SortDirection, 1);
+    EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());
+}
+
+TEST_F(MainWindowTest, SavingWithoutANameAsksForOneAndAnEmptyListWritesNothing) {
+    script_->Then(Type(Path("empty.csv")));
+    Run("FileSaveCmd");
+    EXPECT_EQ(Doc().FileName, Path("empty.csv").toStdString());
+    EXPECT_TRUE(QFileInfo::exists(Path("empty.csv")));
+    EXPECT_EQ(ReadBytes(Path("empty.csv")), "");
+}
+
+TEST_F(MainWindowTest, AboutShowsTheBoxAndChangesNothing) {
+    OpenSample();
+    QString shown;
+    script_->Then([&](QWidget* w) {
+        shown = w->objectName();
+        static_cast<QDialog*>(w)->reject();
+    });
+    Run("HelpAboutItem");
+    EXPECT_EQ(shown, "AboutBox");
+    EXPECT_EQ(list_->model()->rowCount(), 4);
+    EXPECT_FALSE(Doc().Modified);
+}
+
+TEST_F(MainWindowTest, SaveAsAddsTheSuffixAndStartsAtTheLastName) {
+    OpenSample();
+    QDir().mkdir(Path("out"));
+    script_->Then(Type(Path("out/copy")));
+    Run("FileSaveAsCmd");
+    EXPECT_EQ(Doc().FileName, Path("out/copy.csv").toStdString());
+    EXPECT_EQ(ReadBytes(Path("out/copy.csv")), kSorted);
+
+    // The dialog opens at the name chosen last; the existing file is
+    // replaced without a question (the script would record one).
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    QString offered;
+    script_->Then([&](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        offered = edit->text();
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    Run("FileSaveAsCmd");
+    EXPECT_EQ(offered, "copy.csv");
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(ReadBytes(Path("out/copy.csv")), kSorted.substr(kSorted.find('\n') + 1));
+}
+
+TEST_F(MainWindowTest, EntryKeysAndShortcuts) {
+    OpenSample();
+    const int rows = 4;
+
+    // Without a selection, Edit and Delete do nothing, from keys or shortcuts.
+    Key(list_, Qt::Key_Delete);
+    Key(list_, Qt::Key_Return);
+    Key(form_.get(), Qt::Key_D, Qt::ControlModifier);
+    Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(list_->model()->rowCount(), rows);
+    EXPECT_FALSE(Doc().Modified);
+
+    // Insert (modifiers ignored) and Ctrl+A start Add; cancelling removes the row.
+    for (auto mod : {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier}) {
+        script_->Then(Close());
+        Key(list_, Qt::Key_Insert, mod);
+    }
+    script_->Then([&](QWidget* w) {
+        EXPECT_EQ(list_->model()->rowCount(), rows + 1);  // the new row waits at the end
+        w->close();
+    });
+    Key(list_, Qt::Key_A, Qt::ControlModifier);
+    EXPECT_TRUE(script_->Done());
+    EXPECT_EQ(list_->model()->rowCount(), rows);
+    EXPECT_FALSE(Doc().Modified);
+
+    // A double click opens the dialog for the selected row; OK without a
+    // change counts as a change but moves nothing.
+    ClickRow(2);
+    const QStringList order = Column(0);
+    QString loaded;
+    script_->Then([&](QWidget* w) {
+        loaded = w->findChild<QLineEdit*>(QStringLiteral("EName"))->text();
+        w->findChild<QAbstractButton*>(QStringLiteral("BOK"))->click();
+    });
+    QTest::mouseDClick(list_->viewport(), Qt::LeftButton, {}, list_->visualRect(list_->model()->index(2, 1)).center());
+    Settle();
+    EXPECT_EQ(loaded, "Zander");
+    EXPECT_EQ(Column(0), order);
+    EXPECT_TRUE(Doc().Modified);
+
+    // Enter edits too: a new name moves the row, and the selection with it.
+    script_->Then([](QWidget* w) {
+        w->findChild<QLineEdit*>(QStringLiteral("EName"))->setText(QStringLiteral("Aal"));
+        w->findChild<QAbstractButton*>(QStringLiteral("BOK"))->click();
+    });
+    Key(list_, Qt::Key_Return);
+    EXPECT_TRUE(script_->Done());
+    EXPECT_EQ(Column(0).first(), "Aal");
+    EXPECT_EQ(SelectedRow(), 0);
+
+    // Shift+Delete deletes like Delete, without a question; nothing is
+    // selected afterwards.
+    Key(list_, Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(Column(0), QStringList({"Maier", QString::fromUtf8("M\xC3\xBCller"), "adler"}));
+    EXPECT_EQ(SelectedRow(), -1);
+    EXPECT_TRUE(Doc().Modified);
+}
+
+TEST_F(MainWindowTest, EditOfABirthdayThatIsNoDateEndsInTheErrorBox) {
+    WriteBytes(Path("odd.csv"), "Maier,Bernd,,,,,31.02.80,\r\n");
+    Open(Path("odd.csv"));
+    ClickRow(0);
+    QString title, text;
+    script_->Then(Read(&title, &text));  // the error box, and no data dialog after it
+    Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    EXPECT_EQ(title, "Quorvel");
+    EXPECT_EQ(text, QString::fromUtf8("'31.02.80' ist kein g\xC3\xBCltiges Datum."));
+    EXPECT_EQ(SelectedRow(), 0);
+    EXPECT_FALSE(Doc().Modified);
+}
+
+TEST_F(MainWindowTest, ExitAsksButTheCloseBoxDoesNot) {
+    OpenSample();
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    script_->Then(Click("Abbrechen"));
+    Key(form_.get(), Qt::Key_X, Qt::AltModifier);
+    EXPECT_TRUE(form_->isVisible());
+    script_->Then(Click("&Ja"));
+    Run("FileExitCmd");
+    EXPECT_FALSE(form_->isVisible());
+
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    ASSERT_TRUE(Doc().Modified);
+    form_->close();  // no question: the script would record one
+    EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(MainWindowTest, ColumnsSpringBackToTheMinimumWhenTheDragEnds) {
+    QHeaderView* h = list_->horizontalHeader();
+    QWidget* vp = h->viewport();
+    const int divider = h->sectionViewportPosition(2) + h->sectionSize(2) - 1;
+    const int y = h->height() / 2;
+    QTest::mousePress(vp, Qt::LeftButton, {}, QPoint(divider, y));
+    QTest::mouseMove(vp, QPoint(divider - 35, y));
+    QTest::mouseMove(vp, QPoint(divider - 70, y));
+    EXPECT_EQ(h->sectionSize(2), 20);
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(divider - 70, y));
+    EXPECT_EQ(h->sectionSize(2), 60);
+}
+
+}  // namespace

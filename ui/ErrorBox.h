@@ -1,0 +1,54 @@
+#pragma once
+// The application's one error handler. Every event handler runs inside
+// RunGuarded, so a failure ends the handler where it happened, shows the
+// error box, and the event loop goes on with whatever state was reached.
+// No exception ever crosses Qt's event loop.
+#include <QString>
+#include <exception>
+#include <new>
+#include <string>
+#include <utility>
+
+#include "Errors.h"
+
+class QWidget;
+
+namespace quorvel {
+
+// The title of the application as derived from the executable's file name:
+// cut before the first ".", the first character in upper case and every one
+// after it in lower case ("quorvel" and "QUORVEL.BIN" both give "Quorvel").
+QString ApplicationTitle(const QString& executableFileName);
+
+// Shows the error box: critical icon, one OK button, the application's
+// display name as caption, `message` (Windows-1252 bytes) with the full-stop
+// rule applied. Returns when the user closes it.
+void ShowErrorBox(QWidget* parent, const std::string& message);
+
+// A library's message (in the locale's 8-bit encoding) as Windows-1252.
+std::string MessageFromLocal8Bit(const char* what);
+
+// Runs `handler`; whatever it throws is shown in the error box and stops
+// there. EAbort ends the handler silently.
+template <class F>
+void RunGuarded(QWidget* parent, F&& handler) noexcept {
+    try {
+        try {
+            std::forward<F>(handler)();
+        } catch (const EAbort&) {
+        } catch (const Error& e) {
+            ShowErrorBox(parent, e.Message());
+        } catch (const std::bad_alloc&) {
+            ShowErrorBox(parent, "Zu wenig Arbeitsspeicher");
+        } catch (const std::exception& e) {
+            ShowErrorBox(parent, MessageFromLocal8Bit(e.what()));
+        } catch (...) {
+            ShowErrorBox(parent, "Unbekannter Fehler");
+        }
+    } catch (...) {
+        // Showing the box itself failed (out of memory): nothing more can
+        // be said, and the loop must go on.
+    }
+}
+
+}  // namespace quorvel

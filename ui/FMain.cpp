@@ -1,0 +1,573 @@
+#include "FMain.h"
+
+#include <QAbstractItemView>
+#include <QAction>
+#include <QApplication>
+#include <QCompleter>
+#include <QFile>
+#include <QFileDialog>
+#include <QFrame>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QToolButton>
+
+#include "AddressFile.h"
+#include "AddressModel.h"
+#include "ErrorBox.h"
+#include "FData.h"
+#include "FInfo.h"
+#include "FileChannel.h"
+#include "Ordering.h"
+
+// Resources of a static library are only linked in when asked for by name.
+static void InitResources() { Q_INIT_RESOURCE(quorvel); }
+
+namespace {
+
+// The open document: where it was loaded from or goes to, whether it has
+// unsaved changes, and how the list is ordered.
+quorvel::DocumentState Document;
+
+constexpr int kColumnWidths[quorvel::FieldCount] = {60, 60, 90, 90, 90, 90, 70, 90};
+constexpr int kMinimumColumnWidth = 60;
+
+// Hints travel with the commands but are shown nowhere; the category only
+// says which menu a command belongs to.
+const char* const kHintProperty = "hint";
+const char* const kCategoryProperty = "category";
+// Marks the name completion list of a file dialog.
+const char* const kCompletionPopup = "quorvelCompletionPopup";
+
+// The list view. Only the name can be edited in place: the edit key opens
+// the editor on the name of the current row, wherever in the row the user
+// clicked last.
+class AddressView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override {
+        doubleClicked_ = false;
+        QTableView::mousePressEvent(event);
+    }
+    void mouseDoubleClickEvent(QMouseEvent* event) override {
+        doubleClicked_ = true;
+        QTableView::mouseDoubleClickEvent(event);
+    }
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
+        // A click on the selected row opens the editor a moment later, unless
+        // it was the first half of a double click, which opens the data
+        // dialog instead; nor may the editor open under a modal window.
+        if (trigger == AllEditTriggers && !event && (doubleClicked_ || QApplication::activeModalWidget()))
+            return false;
+        if (trigger == EditKeyPressed && index.isValid() && index.column() != quorvel::FieldName)
+            return QTableView::edit(index.siblingAtColumn(quorvel::FieldName), trigger, event);
+        return QTableView::edit(index, trigger, event);
+    }
+
+private:
+    bool doubleClicked_ = false;
+};
+
+// Sets the wait cursor while a file is read or written. The window is
+// painted first, so the area the file dialog covered does not stay blank
+// during a long read.
+class WaitCursor {
+public:
+    explicit WaitCursor(QWidget* window) {
+        window->repaint();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace
+
+const quorvel::DocumentState& CurrentDocument() { return Document; }
+
+QString GermanShortcutText(const QKeySequence& shortcut) {
+    if (shortcut.isEmpty()) return QString();
+    const QKeyCombination key = shortcut[0];
+    QString text;
+    if (key.keyboardModifiers() & Qt::ShiftModifier) text += QStringLiteral("Umsch+");
+    if (key.keyboardModifiers() & Qt::ControlModifier) text += QStringLiteral("Strg+");
+    if (key.keyboardModifiers() & Qt::AltModifier) text += QStringLiteral("Alt+");
+    return text + QKeySequence(key.key()).toString(QKeySequence::PortableText);
+}
+
+TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
+    InitResources();
+    setObjectName(QStringLiteral("AddressForm"));
+    setWindowTitle(QStringLiteral("Quorvel"));
+    QFont font(QStringLiteral("MS Sans Serif"), 8);
+    font.setStyleHint(QFont::SansSerif);
+    setFont(font);
+    setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.png")));
+    // The designed outer size of 721 x 454 is this client area (menu, tool
+    // bar and list) inside a 4-pixel frame and a 19-pixel title bar; the
+    // window manager adds its own frame around it.
+    move(270, 129);
+    resize(713, 427);
+    // The tool bar is fixed, so it offers no menu to hide it.
+    setContextMenuPolicy(Qt::NoContextMenu);
+    installEventFilter(this);
+
+    for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
+                             "glyph5_edit", "glyph6_delete"})
+        ImageList.append(QIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
+
+    CreateCommands();
+    CreateMenu();
+    CreateToolBar();
+    CreateList();
+    CreateFileDialogs();
+    FormCreate();
+}
+
+TAddressForm::~TAddressForm() {
+    LVAddressen->setModel(nullptr);
+}
+
+void TAddressForm::SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox) {
+    DataForm = dataForm;
+    AboutBox = aboutBox;
+}
+
+void TAddressForm::CreateCommands() {
+    ActionList = new QObject(this);
+    ActionList->setObjectName(QStringLiteral("ActionList"));
+    struct Command {
+        QAction*& action;
+        const char* name;
+        const char* category;
+        const char* caption;
+        const char* hint;
+        int glyph;
+        QKeySequence shortcut;
+        void (TAddressForm::*handler)();
+    };
+    const Command commands[] = {
+        {FileNewCmd, "FileNewCmd", "File", "&New", "Create a new file", 0, QKeySequence(Qt::CTRL | Qt::Key_N),
+         &TAddressForm::FileNewCmdExecute},
+        {FileOpenCmd, "FileOpenCmd", "File", "&Open...", "Open an existing file", 1,
+         QKeySequence(Qt::CTRL | Qt::Key_O), &TAddressForm::FileOpenCmdExecute},
+        {FileSaveCmd, "FileSaveCmd", "File", "&Save", "Save current file", 2, QKeySequence(Qt::CTRL | Qt::Key_S),
+         &TAddressForm::FileSaveCmdExecute},
+        {FileSaveAsCmd, "FileSaveAsCmd", "File", "Save &As...", "Save current file under a new name", -1,
+         QKeySequence(), &TAddressForm::FileSaveAsCmdExecute},
+        {FilePrintCmd, "FilePrintCmd", "File", "&Print", "Print current file", 3, QKeySequence(Qt::CTRL | Qt::Key_P),
+         &TAddressForm::FilePrintCmdExecute},
+        {FileExitCmd, "FileExitCmd", "File", "E&xit", "Exit this application", -1, QKeySequence(Qt::ALT | Qt::Key_X),
+         &TAddressForm::FileExitCmdExecute},
+        {EditAddCmd, "EditAddCmd", "Edit", "&Add", nullptr, 4, QKeySequence(Qt::CTRL | Qt::Key_A),
+         &TAddressForm::EditAddCmdExecute},
+        {EditEditCmd, "EditEditCmd", "Edit", "&Edit", nullptr, 5, QKeySequence(Qt::CTRL | Qt::Key_E),
+         &TAddressForm::EditEditCmdExecute},
+        {EditDeleteCmd, "EditDeleteCmd", "Edit", "&Delete", nullptr, 6, QKeySequence(Qt::CTRL | Qt::Key_D),
+         &TAddressForm::EditDeleteCmdExecute},
+    };
+    for (const Command& c : commands) {
+        QAction* action = new QAction(ActionList);
+        action->setObjectName(QLatin1String(c.name));
+        action->setProperty(kCategoryProperty, QLatin1String(c.category));
+        if (c.hint) action->setProperty(kHintProperty, QLatin1String(c.hint));
+        if (c.glyph >= 0) action->setIcon(ImageList.at(c.glyph));
+        // The menus show the shortcut with German key names; a text after a
+        // tab takes the place of the one Qt would derive from the key.
+        QString text = QLatin1String(c.caption);
+        if (!c.shortcut.isEmpty()) text += QLatin1Char('\t') + GermanShortcutText(c.shortcut);
+        action->setText(text);
+        action->setShortcut(c.shortcut);
+        action->setShortcutContext(Qt::WindowShortcut);
+        const auto handler = c.handler;
+        connect(action, &QAction::triggered, this, [this, handler] { quorvel::RunGuarded(this, [&] { (this->*handler)(); }); });
+        // Shortcuts work anywhere in the window, whatever has the focus.
+        addAction(action);
+        c.action = action;
+    }
+
+    HelpAboutItem = new QAction(QStringLiteral("&About..."), this);
+    HelpAboutItem->setObjectName(QStringLiteral("HelpAboutItem"));
+    HelpAboutItem->setProperty(kHintProperty, QStringLiteral("Show program information"));
+    connect(HelpAboutItem, &QAction::triggered, this,
+            [this] { quorvel::RunGuarded(this, [this] { HelpAboutItemClick(); }); });
+}
+
+void TAddressForm::CreateMenu() {
+    MainMenu = menuBar();
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    auto separator = [](QMenu* menu, const char* name) { menu->addSeparator()->setObjectName(QLatin1String(name)); };
+
+    FileMenu = MainMenu->addMenu(QStringLiteral("&File"));
+    FileMenu->setObjectName(QStringLiteral("FileMenu"));
+    FileMenu->addActions({FileNewCmd, FileOpenCmd, FileSaveCmd, FileSaveAsCmd});
+    separator(FileMenu, "N1");
+    FileMenu->addAction(FilePrintCmd);
+    separator(FileMenu, "N2");
+    FileMenu->addAction(FileExitCmd);
+
+    EditMenu = MainMenu->addMenu(QStringLiteral("&Edit"));
+    EditMenu->setObjectName(QStringLiteral("EditMenu"));
+    EditMenu->addActions({EditAddCmd, EditEditCmd});
+    separator(EditMenu, "N3");
+    EditMenu->addAction(EditDeleteCmd);
+
+    HelpMenu = MainMenu->addMenu(QStringLiteral("&Help"));
+    HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
+    HelpMenu->addAction(HelpAboutItem);
+}
+
+void TAddressForm::CreateToolBar() {
+    ToolBar = new QToolBar(this);
+    ToolBar->setObjectName(QStringLiteral("ToolBar"));
+    ToolBar->setMovable(false);
+    ToolBar->setFloatable(false);
+    ToolBar->setIconSize(QSize(16, 16));
+    ToolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    // Buttons 23 x 22 side by side from an indent of 4, with an edge line
+    // along the top and the bottom: 34 high in all.
+    ToolBar->layout()->setSpacing(0);
+    ToolBar->layout()->setContentsMargins(4, 4, 4, 4);
+    ToolBar->setFixedHeight(34);
+    ToolBar->installEventFilter(this);
+    addToolBar(Qt::TopToolBarArea, ToolBar);
+
+    auto button = [this](QAction* action, const char* name) {
+        ToolBar->addAction(action);
+        QWidget* b = ToolBar->widgetForAction(action);
+        b->setObjectName(QLatin1String(name));
+        b->setFixedSize(23, 22);
+        b->installEventFilter(this);  // no tooltips
+    };
+    auto separator = [this](const char* name, int width) {
+        auto* line = new QFrame;
+        line->setObjectName(QLatin1String(name));
+        line->setFrameShape(QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        line->setFixedSize(width, 22);
+        ToolBar->addWidget(line);
+    };
+    button(FileNewCmd, "TBFileNew");
+    button(FileOpenCmd, "TBFileOpen");
+    button(FileSaveCmd, "TBFileSave");
+    separator("ToolButton1", 8);
+    button(FilePrintCmd, "TBFilePrint");
+    separator("ToolButton2", 9);
+    button(EditAddCmd, "TBEditAdd");
+    button(EditEditCmd, "TBEditEdit");
+    separator("ToolButton3", 8);
+    button(EditDeleteCmd, "TBEditDelete");
+    // The overflow button, shown when the window is too narrow for all.
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) b->installEventFilter(this);
+}
+
+void TAddressForm::CreateList() {
+    auto* view = new AddressView(this);
+    LVAddressen = view;
+    LVAddressen->setObjectName(QStringLiteral("LVAddressen"));
+    model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
+    LVAddressen->setModel(model_.get());
+
+    LVAddressen->setShowGrid(false);
+    LVAddressen->setWordWrap(false);
+    LVAddressen->setCornerButtonEnabled(false);
+    LVAddressen->setTabKeyNavigation(false);
+    LVAddressen->setSelectionBehavior(QAbstractItemView::SelectRows);
+    LVAddressen->setSelectionMode(QAbstractItemView::SingleSelection);
+    LVAddressen->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    LVAddressen->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    LVAddressen->setSortingEnabled(false);
+
+    // The selection shows only while the list has the keyboard focus.
+    QPalette palette = LVAddressen->palette();
+    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
+    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
+    LVAddressen->setPalette(palette);
+
+    // Every row is one line high, so a million rows cost no more than a few.
+    QHeaderView* rows = LVAddressen->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(LVAddressen->fontMetrics().height() + 4);
+
+    QHeaderView* header = LVAddressen->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A divider may be dragged below the minimum; the minimum is applied
+    // when the mouse button is released.
+    header->setMinimumSectionSize(0);
+    for (int i = 0; i < quorvel::FieldCount; ++i) LVAddressen->setColumnWidth(i, kColumnWidths[i]);
+    header->viewport()->installEventFilter(this);
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { quorvel::RunGuarded(this, [&] { LVAddressenColumnClick(column); }); });
+
+    connect(LVAddressen, &QAbstractItemView::doubleClicked, this,
+            [this] { quorvel::RunGuarded(this, [this] { LVAddressenDblClick(); }); });
+    LVAddressen->installEventFilter(this);
+
+    setCentralWidget(LVAddressen);
+    LVAddressen->setFocus();
+}
+
+void TAddressForm::CreateFileDialogs() {
+    auto make = [this](const char* name, QFileDialog::AcceptMode mode) {
+        auto* dialog = new QFileDialog(this);
+        dialog->setObjectName(QLatin1String(name));
+        dialog->setOption(QFileDialog::DontUseNativeDialog);
+        dialog->setAcceptMode(mode);
+        // The open dialog takes names of files that do not exist too; Open
+        // then reports the missing file.
+        dialog->setFileMode(QFileDialog::AnyFile);
+        dialog->setNameFilters({QStringLiteral("Addressdatei (*.csv)"), QStringLiteral("Alle Dateien (*)")});
+        dialog->setDefaultSuffix(QStringLiteral("csv"));
+        return dialog;
+    };
+    OpenDialog = make("OpenDialog", QFileDialog::AcceptOpen);
+    SaveDialog = make("SaveDialog", QFileDialog::AcceptSave);
+    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+}
+
+void TAddressForm::FormCreate() {
+    Document.SortColumn = 0;
+    Document.SortDirection = +1;
+    Document.Modified = false;
+    Document.FileName.clear();
+}
+
+bool TAddressForm::eventFilter(QObject* watched, QEvent* event) {
+    switch (event->type()) {
+    case QEvent::ToolTip:
+        return watched != LVAddressen && watched != this;
+    case QEvent::Show:
+        if (watched->property(kCompletionPopup).toBool() && !OpenDialog->isVisible() && !SaveDialog->isVisible())
+            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
+        break;
+    case QEvent::WindowActivate:
+        if (watched == this) LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
+        break;
+    case QEvent::Paint:
+        if (watched == ToolBar) {
+            PaintToolBar();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        // Keys of the rename editor reach the list too, once the editor has
+        // passed them on; they belong to the editor, not to the commands.
+        if (watched == LVAddressen && LVAddressen->hasFocus()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            quorvel::RunGuarded(this, [&] { LVAddressenKeyDown(key->key(), key->modifiers()); });
+        }
+        break;  // the list's own handling of the key runs as well
+    case QEvent::MouseButtonRelease:
+        if (watched == LVAddressen->horizontalHeader()->viewport()) ApplyMinimumColumnWidths();
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAddressForm::PaintToolBar() {
+    QPainter p(ToolBar);
+    const QRect r = ToolBar->rect();
+    const QPalette& pal = ToolBar->palette();
+    p.fillRect(r, pal.window());
+    // Etched edge lines along the top and the bottom.
+    p.setPen(pal.color(QPalette::Dark));
+    p.drawLine(r.left(), r.top(), r.right(), r.top());
+    p.drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
+    p.setPen(pal.color(QPalette::Light));
+    p.drawLine(r.left(), r.top() + 1, r.right(), r.top() + 1);
+    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+}
+
+void TAddressForm::ApplyMinimumColumnWidths() {
+    QHeaderView* header = LVAddressen->horizontalHeader();
+    for (int i = 0; i < header->count(); ++i)
+        if (header->sectionSize(i) < kMinimumColumnWidth) header->resizeSection(i, kMinimumColumnWidth);
+}
+
+int TAddressForm::SelectedRow() const {
+    const QModelIndexList rows = LVAddressen->selectionModel()->selectedRows();
+    return rows.size() == 1 ? rows.first().row() : -1;
+}
+
+bool TAddressForm::PickFile(QFileDialog* dialog, std::string& path) {
+    // The name completion list of the dialog fills in the background. When
+    // the name is typed quickly and Enter pressed, the list can still be
+    // open, or open only then: it must not stay over the main window and
+    // swallow the next click.
+    QWidget* completion = nullptr;
+    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (edit && edit->completer()) {
+        completion = edit->completer()->popup();
+        completion->setProperty(kCompletionPopup, true);
+        completion->installEventFilter(this);
+    }
+    const QString last = dialog->property("lastChosen").toString();
+    if (!last.isEmpty()) dialog->selectFile(last);
+    const int result = dialog->exec();
+    if (completion) completion->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
+    const QString chosen = dialog->selectedFiles().first();
+    dialog->setProperty("lastChosen", chosen);
+    path = QFile::encodeName(chosen).toStdString();
+    return true;
+}
+
+// --- File commands -------------------------------------------------------
+
+bool TAddressForm::ConfirmDiscardChanges() {
+    if (!Document.Modified) return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"),
+                    QString::fromUtf16(u"Sollen alle \u00C4nderungen verworfen werden?"));
+    box.setObjectName(QStringLiteral("DiscardPrompt"));
+    // One role for all three keeps them in this order on every desktop.
+    QPushButton* yes = box.addButton(QStringLiteral("&Ja"), QMessageBox::ActionRole);
+    QPushButton* no = box.addButton(QStringLiteral("&Nein"), QMessageBox::ActionRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::ActionRole);
+    yes->setObjectName(QStringLiteral("Yes"));
+    no->setObjectName(QStringLiteral("No"));
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    box.setDefaultButton(yes);
+    box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == yes) return true;
+    if (box.clickedButton() == no) {
+        FileSaveCmdExecute();
+        return !Document.Modified;
+    }
+    return false;
+}
+
+void TAddressForm::FileNewCmdExecute() {
+    if (!ConfirmDiscardChanges()) return;
+    addresses_.Clear();
+    Document.FileName.clear();
+    Document.Modified = false;
+    Document.ResetSort();
+}
+
+void TAddressForm::FileOpenCmdExecute() {
+    if (!ConfirmDiscardChanges()) return;
+    std::string path;
+    if (PickFile(OpenDialog, path)) {
+        Document.FileName = path;
+        WaitCursor wait(this);
+        quorvel::FileChannel channel;
+        channel.OpenRead(Document.FileName);
+        quorvel::CheckIO(channel);
+        quorvel::ReadAddresses(addresses_, channel, Document.Sort());
+        channel.Close();
+        quorvel::CheckIO(channel);
+    }
+    // The rows keep the order they were read in; only the state is reset.
+    Document.Modified = false;
+    Document.ResetSort();
+}
+
+void TAddressForm::FileSaveCmdExecute() {
+    if (Document.FileName.empty()) {
+        FileSaveAsCmdExecute();
+        return;
+    }
+    WaitCursor wait(this);
+    quorvel::FileChannel channel;
+    channel.Create(Document.FileName);
+    quorvel::CheckIO(channel);
+    quorvel::WriteAddresses(addresses_, channel);
+    channel.Close();
+    quorvel::CheckIO(channel);
+    Document.Modified = false;
+}
+
+void TAddressForm::FileSaveAsCmdExecute() {
+    std::string path;
+    if (!PickFile(SaveDialog, path)) return;
+    Document.FileName = path;
+    FileSaveCmdExecute();
+}
+
+void TAddressForm::FilePrintCmdExecute() {}
+
+void TAddressForm::FileExitCmdExecute() {
+    if (!ConfirmDiscardChanges()) return;
+    close();
+}
+
+// --- Entry commands ------------------------------------------------------
+
+void TAddressForm::EditAddCmdExecute() {
+    const size_t row = addresses_.AppendEmpty();
+    DataForm->ClearEntry();
+    if (DataForm->ShowModal() == 1) {
+        addresses_.StoreEntry(row, DataForm->StoreEntry(), Document.Sort());
+        Document.Modified = true;
+    } else {
+        addresses_.Delete(row);
+    }
+}
+
+void TAddressForm::EditEditCmdExecute() {
+    int row = SelectedRow();
+    if (row < 0) return;
+    DataForm->LoadEntry(addresses_.Entry(static_cast<size_t>(row)));
+    if (DataForm->ShowModal() != 1) return;
+    row = SelectedRow();
+    if (row < 0) return;
+    addresses_.StoreEntry(static_cast<size_t>(row), DataForm->StoreEntry(), Document.Sort());
+    Document.Modified = true;
+}
+
+void TAddressForm::EditDeleteCmdExecute() {
+    const int row = SelectedRow();
+    if (row < 0) return;
+    addresses_.Delete(static_cast<size_t>(row));
+    // Qt's view moves a single selection on to the next row; here no row is
+    // selected after a delete, so a second Delete does nothing.
+    LVAddressen->selectionModel()->clearSelection();
+    Document.Modified = true;
+}
+
+void TAddressForm::HelpAboutItemClick() { AboutBox->ShowModal(); }
+
+// --- List events ---------------------------------------------------------
+
+void TAddressForm::LVAddressenColumnClick(int column) {
+    quorvel::SortState sort = Document.Sort();
+    quorvel::ColumnClick(sort, column);
+    Document.SortColumn = sort.Column;
+    Document.SortDirection = sort.Direction;
+    addresses_.Sort(sort);
+}
+
+void TAddressForm::LVAddressenDblClick() {
+    if (SelectedRow() >= 0) EditEditCmdExecute();
+}
+
+void TAddressForm::LVAddressenKeyDown(int key, Qt::KeyboardModifiers) {
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: EditEditCmdExecute(); break;
+    case Qt::Key_Insert: EditAddCmdExecute(); break;
+    case Qt::Key_Delete: EditDeleteCmdExecute(); break;
+    default: break;
+    }
+}

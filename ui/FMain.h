@@ -1,0 +1,109 @@
+#pragma once
+// The main window: the menu, the tool bar and the address list, the
+// command table, and the file and entry commands.
+#include <QIcon>
+#include <QList>
+#include <QMainWindow>
+#include <memory>
+#include <string>
+
+#include "AddressList.h"
+#include "DocumentState.h"
+
+class QAction;
+class QFileDialog;
+class QKeySequence;
+class QMenu;
+class QMenuBar;
+class QTableView;
+class QToolBar;
+class TAboutBox;
+class TDataForm;
+
+namespace quorvel {
+class AddressModel;
+}
+
+// The state of the open document (file name, unsaved changes, sort order).
+// It belongs to this window's unit and lives as long as the program.
+const quorvel::DocumentState& CurrentDocument();
+
+// A shortcut as the menus show it, with the German key names:
+// Ctrl+N gives "Strg+N", Shift+Ctrl+F5 gives "Umsch+Strg+F5".
+QString GermanShortcutText(const QKeySequence& shortcut);
+
+class TAddressForm : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit TAddressForm(QWidget* parent = nullptr);
+    ~TAddressForm() override;
+
+    // The data entry dialog and the About box, created after this window and
+    // living as long as it.
+    void SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox);
+
+    // The entries, in display order: the rows of LVAddressen.
+    quorvel::AddressList& Addresses() { return addresses_; }
+
+    // Components.
+    QMenuBar* MainMenu = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* EditMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QTableView* LVAddressen = nullptr;
+    QList<QIcon> ImageList;
+    QObject* ActionList = nullptr;
+    QAction* FileNewCmd = nullptr;
+    QAction* FileOpenCmd = nullptr;
+    QAction* FileSaveCmd = nullptr;
+    QAction* FileSaveAsCmd = nullptr;
+    QAction* FilePrintCmd = nullptr;
+    QAction* FileExitCmd = nullptr;
+    QAction* EditAddCmd = nullptr;
+    QAction* EditEditCmd = nullptr;
+    QAction* EditDeleteCmd = nullptr;
+    QAction* HelpAboutItem = nullptr;
+    QFileDialog* OpenDialog = nullptr;
+    QFileDialog* SaveDialog = nullptr;
+
+    // Handlers. The menu, the tool bar, the shortcuts and the list run them
+    // inside the error box's guard; called directly they throw.
+    void FormCreate();
+    bool ConfirmDiscardChanges();
+    void FileNewCmdExecute();
+    void FileOpenCmdExecute();
+    void FileSaveCmdExecute();
+    void FileSaveAsCmdExecute();
+    void FilePrintCmdExecute();
+    void FileExitCmdExecute();
+    void EditAddCmdExecute();
+    void EditEditCmdExecute();
+    void EditDeleteCmdExecute();
+    void HelpAboutItemClick();
+    void LVAddressenColumnClick(int column);
+    void LVAddressenDblClick();
+    void LVAddressenKeyDown(int key, Qt::KeyboardModifiers shift);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateCommands();
+    void CreateMenu();
+    void CreateToolBar();
+    void CreateList();
+    void CreateFileDialogs();
+    void PaintToolBar();
+    void ApplyMinimumColumnWidths();
+    // The one selected row, or -1 when none is.
+    int SelectedRow() const;
+    // Shows a file dialog at the name last chosen in it; the picked path as
+    // local 8-bit bytes, or false when the user cancelled.
+    bool PickFile(QFileDialog* dialog, std::string& path);
+
+    quorvel::AddressList addresses_;
+    std::unique_ptr<quorvel::AddressModel> model_;
+    TDataForm* DataForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
+};
