@@ -41,12 +41,13 @@ QVariant AddressModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags AddressModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == FieldName) f |= Qt::ItemIsEditable;
+    if (index.column() == FieldName && !(locked_ && locked_())) f |= Qt::ItemIsEditable;
     return f;
 }
 
 bool AddressModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || index.column() != FieldName || role != Qt::EditRole) return false;
+    if (locked_ && locked_()) return false;
     bool stored = false;
     // Called from the view when the editor commits, i.e. from the event loop.
     RunGuarded(nullptr, [&] {

@@ -22,6 +22,10 @@ public:
 
     AddressList& List() { return list_; }
 
+    // While `locked` answers true (a print job reads the rows), the name
+    // cannot be edited in place.
+    void SetLocked(std::function<bool()> locked) { locked_ = std::move(locked); }
+
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
@@ -44,6 +48,7 @@ private:
 
     AddressList& list_;
     std::function<SortState()> sortState_;
+    std::function<bool()> locked_;
 };
 
 }  // namespace quorvel

@@ -9,7 +9,7 @@ namespace quorvel {
 
 QString ApplicationTitle(const QString& executableFileName) {
     QString title = executableFileName.section(QLatin1Char('.'), 0, 0);
-    if (!title.isEmpty()) title = title.left(1).toUpper() + title.mid(1).toLower();
+    if (!title.isEmpty()) title = title.left(1) + title.mid(1).toLower();
     return title;
 }
 

@@ -16,8 +16,9 @@ class QWidget;
 namespace quorvel {
 
 // The title of the application as derived from the executable's file name:
-// cut before the first ".", the first character in upper case and every one
-// after it in lower case ("quorvel" and "QUORVEL.BIN" both give "Quorvel").
+// cut before the first ".", the first character as it stands and every one
+// after it in lower case ("REVUZAZI.EXE" gives "Revuzazi", "quorvel" stays
+// "quorvel").
 QString ApplicationTitle(const QString& executableFileName);
 
 // Shows the error box: critical icon, one OK button, the application's

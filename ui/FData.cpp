@@ -1,5 +1,7 @@
 #include "FData.h"
 
+#include "DesignFont.h"
+
 #include <QDateEdit>
 #include <QEvent>
 #include <QFont>
@@ -51,10 +53,7 @@ TDataForm::TDataForm(QWidget* parent)
                           Qt::MSWindowsFixedSizeDialogHint) {
     setObjectName(QStringLiteral("DataForm"));
     setWindowTitle(QStringLiteral("Dateneingabe"));
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSize(8);
-    setFont(font);
+    setFont(quorvel::DesignFont());
     setFixedSize(264, 247);
     // The designed place; Qt leaves a window alone that was moved before its
     // first showing, so later showings come up where the user left it.

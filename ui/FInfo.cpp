@@ -1,5 +1,7 @@
 #include "FInfo.h"
 
+#include "DesignFont.h"
+
 #include <algorithm>
 
 #include <QFontDatabase>
@@ -14,14 +16,6 @@
 #include <qdrawutil.h>
 
 namespace {
-
-QFont DialogFont() {
-    const QString family = QStringLiteral("MS Sans Serif");
-    if (QFontDatabase::families().contains(family)) return QFont(family, 8);
-    QFont font(QStringLiteral("Sans Serif"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
 
 // A panel edged by a lowered outer and a raised inner bevel, one pixel each.
 class BevelPanel : public QFrame {
@@ -53,7 +47,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     Q_INIT_RESOURCE(about);
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Info"));
-    setFont(DialogFont());
+    setFont(quorvel::DesignFont());
     setFixedSize(298, 213);
 
     auto* panel = new BevelPanel(this);

@@ -2,6 +2,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QCloseEvent>
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
@@ -22,6 +23,7 @@
 
 #include "AddressFile.h"
 #include "AddressModel.h"
+#include "DesignFont.h"
 #include "ErrorBox.h"
 #include "FData.h"
 #include "FInfo.h"
@@ -110,9 +112,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     InitResources();
     setObjectName(QStringLiteral("AddressForm"));
     setWindowTitle(QStringLiteral("Quorvel"));
-    QFont font(QStringLiteral("MS Sans Serif"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    setFont(font);
+    setFont(quorvel::DesignFont());
     setWindowIcon(QIcon(QStringLiteral(":/quorvel/quorvel.png")));
     // The designed outer size of 721 x 454 is this client area (menu, tool
     // bar and list) inside a 4-pixel frame and a 19-pixel title bar; the
@@ -127,6 +127,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
                              "glyph5_edit", "glyph6_delete"})
         ImageList.append(QIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
 
+    printer_ = std::make_unique<quorvel::AddressPrinter>();
     CreateCommands();
     CreateMenu();
     CreateToolBar();
@@ -137,6 +138,14 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
 
 TAddressForm::~TAddressForm() {
     LVAddressen->setModel(nullptr);
+}
+
+void TAddressForm::closeEvent(QCloseEvent* event) {
+    if (Printing()) {
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void TAddressForm::SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox) {
@@ -277,6 +286,7 @@ void TAddressForm::CreateList() {
     LVAddressen = view;
     LVAddressen->setObjectName(QStringLiteral("LVAddressen"));
     model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
+    model_->SetLocked([this] { return Printing(); });
     LVAddressen->setModel(model_.get());
 
     LVAddressen->setShowGrid(false);
@@ -458,6 +468,7 @@ bool TAddressForm::ConfirmDiscardChanges() {
 }
 
 void TAddressForm::FileNewCmdExecute() {
+    if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     addresses_.Clear();
     Document.FileName.clear();
@@ -466,6 +477,7 @@ void TAddressForm::FileNewCmdExecute() {
 }
 
 void TAddressForm::FileOpenCmdExecute() {
+    if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     std::string path;
     if (PickFile(OpenDialog, path)) {
@@ -505,9 +517,13 @@ void TAddressForm::FileSaveAsCmdExecute() {
     FileSaveCmdExecute();
 }
 
-void TAddressForm::FilePrintCmdExecute() {}
+void TAddressForm::FilePrintCmdExecute() {
+    // A second Print while a job runs is refused by the printer itself.
+    printer_->Print(addresses_);
+}
 
 void TAddressForm::FileExitCmdExecute() {
+    if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     close();
 }
@@ -515,6 +531,7 @@ void TAddressForm::FileExitCmdExecute() {
 // --- Entry commands ------------------------------------------------------
 
 void TAddressForm::EditAddCmdExecute() {
+    if (Printing()) return;  // the list stays as the print job reads it
     const size_t row = addresses_.AppendEmpty();
     DataForm->ClearEntry();
     if (DataForm->ShowModal() == 1) {
@@ -526,6 +543,7 @@ void TAddressForm::EditAddCmdExecute() {
 }
 
 void TAddressForm::EditEditCmdExecute() {
+    if (Printing()) return;  // the list stays as the print job reads it
     int row = SelectedRow();
     if (row < 0) return;
     DataForm->LoadEntry(addresses_.Entry(static_cast<size_t>(row)));
@@ -537,6 +555,7 @@ void TAddressForm::EditEditCmdExecute() {
 }
 
 void TAddressForm::EditDeleteCmdExecute() {
+    if (Printing()) return;  // the list stays as the print job reads it
     const int row = SelectedRow();
     if (row < 0) return;
     addresses_.Delete(static_cast<size_t>(row));
@@ -551,6 +570,7 @@ void TAddressForm::HelpAboutItemClick() { AboutBox->ShowModal(); }
 // --- List events ---------------------------------------------------------
 
 void TAddressForm::LVAddressenColumnClick(int column) {
+    if (Printing()) return;  // the list stays as the print job reads it
     quorvel::SortState sort = Document.Sort();
     quorvel::ColumnClick(sort, column);
     Document.SortColumn = sort.Column;

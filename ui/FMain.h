@@ -9,6 +9,7 @@
 
 #include "AddressList.h"
 #include "DocumentState.h"
+#include "Printing.h"
 
 class QAction;
 class QFileDialog;
@@ -85,8 +86,14 @@ public:
     void LVAddressenDblClick();
     void LVAddressenKeyDown(int key, Qt::KeyboardModifiers shift);
 
+    // True while a print job is being produced. The job reads the rows by
+    // position while events run, so nothing may change the list meanwhile.
+    bool Printing() const { return printer_->Busy(); }
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing waits for a running print job: the window owns the rows it reads.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void CreateCommands();
@@ -103,6 +110,7 @@ private:
     bool PickFile(QFileDialog* dialog, std::string& path);
 
     quorvel::AddressList addresses_;
+    std::unique_ptr<quorvel::AddressPrinter> printer_;
     std::unique_ptr<quorvel::AddressModel> model_;
     TDataForm* DataForm = nullptr;
     TAboutBox* AboutBox = nullptr;

@@ -1,5 +1,7 @@
 #include "Printing.h"
 
+#include "DesignFont.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -28,13 +30,7 @@ constexpr int DrawsPerEventTurn = 200;
 
 }  // namespace
 
-QFont PrinterFont() {
-    const QString family = QStringLiteral("MS Sans Serif");
-    if (QFontDatabase::families().contains(family)) return QFont(family, 8);
-    QFont font(QStringLiteral("Sans Serif"), 8);
-    font.setStyleHint(QFont::SansSerif);
-    return font;
-}
+QFont PrinterFont() { return DesignFont(); }
 
 PainterSurface::PainterSurface(QPrinter& printer) : printer_(printer) {}
 

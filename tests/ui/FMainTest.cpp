@@ -310,8 +310,8 @@ TEST_F(MainWindowTest, ApplicationTitleComesFromTheFileName) {
     const struct {
         const char* file;
         const char* title;
-    } cases[] = {{"quorvel", "Quorvel"}, {"REVUZAZI.EXE", "Revuzazi"}, {"my.tool.bin", "My"},
-                 {"aDRESSEN", "Adressen"}, {"x", "X"}, {".hidden", ""}};
+    } cases[] = {{"quorvel", "quorvel"}, {"REVUZAZI.EXE", "Revuzazi"}, {"Quorvel", "Quorvel"},
+                 {"my.tool.bin", "my"}, {"aDRESSEN", "adressen"}, {"X", "X"}, {".hidden", ""}};
     for (const auto& c : cases)
         EXPECT_EQ(quorvel::ApplicationTitle(QLatin1String(c.file)), QLatin1String(c.title)) << c.file;
 }

@@ -1,0 +1,11 @@
+#pragma once
+#include <QFont>
+
+namespace quorvel {
+
+// The font the windows and the printed page are designed for: "MS Sans
+// Serif" at 8 points, or the system's sans-serif at 8 points where that
+// font is not installed.
+QFont DesignFont();
+
+}  // namespace quorvel
