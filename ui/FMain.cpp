@@ -153,6 +153,10 @@ void TAddressForm::SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox) {
     AboutBox = aboutBox;
 }
 
+void TAddressForm::SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer) {
+    if (!Printing()) printer_ = std::move(printer);
+}
+
 void TAddressForm::CreateCommands() {
     ActionList = new QObject(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));

@@ -43,6 +43,10 @@ public:
     // living as long as it.
     void SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox);
 
+    // The printer the Print command goes to; one that prints somewhere
+    // else (into a file) can take its place. Not while a job runs.
+    void SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer);
+
     // The entries, in display order: the rows of LVAddressen.
     quorvel::AddressList& Addresses() { return addresses_; }
 

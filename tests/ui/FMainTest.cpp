@@ -1,142 +1,20 @@
 // The main window driven as a user drives it: menu actions, shortcuts, keys
 // in the list, header clicks, the rename editor, and the modal prompts and
 // file dialogs answered through their widgets.
-#include <gtest/gtest.h>
-
-#include <QAbstractButton>
-#include <QAction>
-#include <QApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QFrame>
-#include <QHeaderView>
 #include <QHelpEvent>
-#include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QScrollBar>
-#include <QTableView>
-#include <QTemporaryDir>
-#include <QTest>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolTip>
-#include <deque>
-#include <fstream>
-#include <functional>
-#include <sstream>
 
 #include "ErrorBox.h"
-#include "FData.h"
-#include "FInfo.h"
-#include "FMain.h"
+#include "MainWindowHarness.h"
 
 namespace {
 
-using Answer = std::function<void(QWidget*)>;
-
-// Answers the modal windows a command opens, in the order they open. A modal
-// window that nobody expected is recorded and closed, so a test fails
-// instead of hanging.
-class ModalScript {
-public:
-    ModalScript() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] { Poll(); });
-        timer_.start(10);
-    }
-    void Then(Answer a) { answers_.push_back(std::move(a)); }
-    bool Done() const { return answers_.empty(); }
-    QStringList unexpected;
-
-private:
-    void Poll() {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w || !w->isVisible() || w == answered_) return;
-        answered_ = w;
-        // The file dialogs are reused: once closed, the same window counts anew.
-        if (auto* d = qobject_cast<QDialog*>(w))
-            QObject::connect(d, &QDialog::finished, &timer_, [this] { answered_ = nullptr; }, Qt::SingleShotConnection);
-        if (answers_.empty()) {
-            unexpected << w->windowTitle();
-            if (auto* d = qobject_cast<QDialog*>(w)) d->reject();
-            return;
-        }
-        Answer a = std::move(answers_.front());
-        answers_.pop_front();
-        a(w);
-    }
-    QTimer timer_;
-    std::deque<Answer> answers_;
-    QWidget* answered_ = nullptr;
-};
-
-Answer Type(const QString& path) {
-    return [path](QWidget* w) {
-        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!qobject_cast<QFileDialog*>(w) || !edit) {
-            ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
-            return static_cast<QDialog*>(w)->reject();
-        }
-        // Typing needs the focus: only then does the dialog drop the file
-        // it had selected in its list for the name typed now.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            if (!edit->hasFocus()) {
-                w->activateWindow();
-                edit->setFocus();
-            }
-            return edit->hasFocus();
-        }));
-        edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
-    };
-}
-
-Answer Press(Qt::Key key) {
-    return [key](QWidget* w) { QTest::keyClick(w, key); };
-}
-
-Answer Click(const QString& text) {
-    return [text](QWidget* w) {
-        for (auto* b : w->findChildren<QAbstractButton*>())
-            if (b->text() == text) return b->click();
-        ADD_FAILURE() << "no button " << text.toStdString();
-    };
-}
-
-// Closing by the title bar cancels a dialog, even one without a cancel key.
-Answer Close() {
-    return [](QWidget* w) { w->close(); };
-}
-
-Answer Accept() {
-    return [](QWidget* w) { static_cast<QDialog*>(w)->accept(); };
-}
-
-Answer Read(QString* title, QString* text, QMessageBox::Icon* icon = nullptr) {
-    return [=](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        if (!box) {
-            ADD_FAILURE() << "a message box was expected, not " << w->metaObject()->className();
-            return static_cast<QDialog*>(w)->reject();
-        }
-        *title = box->windowTitle();
-        *text = box->text();
-        if (icon) *icon = box->icon();
-        box->button(QMessageBox::Ok)->click();
-    };
-}
-
-std::string ReadBytes(const QString& path) {
-    std::ifstream in(path.toStdString(), std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-void WriteBytes(const QString& path, const std::string& bytes) {
-    std::ofstream(path.toStdString(), std::ios::binary) << bytes;
-}
+using namespace windowtest;
 
 const std::string kFile =
     "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
@@ -151,83 +29,12 @@ const std::string kSorted =
     "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
     "adler,Carl,,,,,,\r\n";
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowHarness {
 protected:
-    void SetUp() override {
-        form_ = std::make_unique<TAddressForm>();
-        auto* data = new TDataForm(form_.get());
-        auto* about = new TAboutBox(form_.get());
-        form_->SetDialogs(data, about);
-        form_->show();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        list_ = form_->LVAddressen;
-        script_ = std::make_unique<ModalScript>();
-        // Birthdays of the sample are read under German settings.
-        TDataForm::ShortDateFormat = [] { return QStringLiteral("dd.MM.yy"); };
-    }
-    void TearDown() override {
-        EXPECT_TRUE(script_->Done());
-        EXPECT_TRUE(script_->unexpected.isEmpty()) << script_->unexpected.join(", ").toStdString();
-        script_.reset();
-        form_.reset();
-        TDataForm::ShortDateFormat = savedFormat_;
-    }
-
-    void Run(const char* command) {
-        QAction* action = form_->findChild<QAction*>(QLatin1String(command));
-        ASSERT_TRUE(action) << command;
-        action->trigger();
-        Settle();
-    }
-    // Gives the window the focus back from a closed dialog (the window
-    // manager's part; the headless platform leaves it to us) and lets it lay
-    // out its rows, as happens between a user's actions.
-    void Settle() {
-        if (form_->isVisible()) {
-            form_->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        }
-        QCoreApplication::processEvents();
-    }
-    // A key pressed in the window, and what it started run to its end.
-    void Key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
-        QTest::keyClick(w, key, mod);
-        Settle();
-    }
-    QString Path(const char* name) const { return dir_.filePath(QLatin1String(name)); }
-    void Open(const QString& path) {
-        script_->Then(Type(path));
-        Run("FileOpenCmd");
-    }
     void OpenSample() {
         WriteBytes(Path("sample.csv"), kFile);
         Open(Path("sample.csv"));
     }
-    QStringList Column(int c) const {
-        QStringList out;
-        for (int r = 0; r < list_->model()->rowCount(); ++r) out << list_->model()->index(r, c).data().toString();
-        return out;
-    }
-    void ClickHeader(int section) {
-        QHeaderView* h = list_->horizontalHeader();
-        QTest::mouseClick(h->viewport(), Qt::LeftButton, {},
-                          QPoint(h->sectionViewportPosition(section) + h->sectionSize(section) / 2, h->height() / 2));
-    }
-    void ClickRow(int row) {
-        QTest::mouseClick(list_->viewport(), Qt::LeftButton, {},
-                          list_->visualRect(list_->model()->index(row, 1)).center());
-    }
-    int SelectedRow() const {
-        const auto rows = list_->selectionModel()->selectedRows();
-        return rows.size() == 1 ? rows.first().row() : -1;
-    }
-    const quorvel::DocumentState& Doc() const { return CurrentDocument(); }
-
-    QTemporaryDir dir_;
-    std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;
-    std::unique_ptr<TAddressForm> form_;
-    std::unique_ptr<ModalScript> script_;
-    QTableView* list_ = nullptr;
 };
 
 TEST_F(MainWindowTest, StartsAsDesigned) {

@@ -1,0 +1,318 @@
+// Add, Edit and Delete on the main window with the real data dialog, typed
+// into as a user types: where rows go, what stays selected, what the
+// birthday becomes, what a saved file holds afterwards, and that nothing
+// changes the list while a print job reads it.
+#include <QDateEdit>
+#include <QFileInfo>
+#include <QPrinter>
+#include <QToolBar>
+#include <utility>
+#include <vector>
+
+#include "MainWindowHarness.h"
+#include "Printing.h"
+
+namespace {
+
+using namespace windowtest;
+
+// Keys as the window system delivers them: to the dialog's window, which
+// hands them to its focused control.
+void KeyIn(QWidget* dialog, Qt::Key key) { QTest::keyClick(dialog->windowHandle(), key); }
+
+void TypeIn(QWidget* dialog, const QString& text) {
+    for (const QChar ch : text)
+        QTest::sendKeyEvent(QTest::Click, dialog->windowHandle(), Qt::Key(ch.toUpper().unicode()), QString(ch),
+                            Qt::NoModifier);
+}
+
+const char* const kBoxes[] = {"EName", "EVName", "EStr", "EPLZ", "ETel", "EHandy", "EEmail"};
+
+int BoxIndex(const char* box) {
+    for (int i = 0; i < 7; ++i)
+        if (qstrcmp(kBoxes[i], box) == 0) return i;
+    ADD_FAILURE() << "no box " << box;
+    return 0;
+}
+
+using Typed = std::vector<std::pair<const char*, QString>>;
+
+// The user fills the data dialog: from the name box, where every showing
+// starts, Tab on to each given box in tab order and type over its text
+// (Tab selects it); then Enter in the last box, or a click on `button`.
+Answer Fill(Typed typed, const char* button = nullptr) {
+    return [typed = std::move(typed), button](QWidget* dialog) {
+        if (dialog->objectName() != QLatin1String("DataForm")) {
+            ADD_FAILURE() << "the data dialog was expected, not " << dialog->objectName().toStdString();
+            return static_cast<QDialog*>(dialog)->reject();
+        }
+        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        int at = 0;
+        for (const auto& [box, text] : typed) {
+            for (const int to = BoxIndex(box); at < to; ++at) KeyIn(dialog, Qt::Key_Tab);
+            if (text.isEmpty()) KeyIn(dialog, Qt::Key_Backspace);
+            TypeIn(dialog, text);
+        }
+        if (button)
+            QTest::mouseClick(dialog->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        else
+            KeyIn(dialog, Qt::Key_Return);
+    };
+}
+
+// Prints into a PDF file in place of the system's default printer.
+class PdfPrinter : public quorvel::AddressPrinter {
+public:
+    explicit PdfPrinter(QString path) : path_(std::move(path)) {}
+
+protected:
+    QString FindDefaultPrinter() const override { return QStringLiteral("Quorvel-Test"); }
+    std::unique_ptr<QPrinter> CreatePrinter(const QString&) const override {
+        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(path_);
+        return printer;
+    }
+
+private:
+    QString path_;
+};
+
+const std::string kPeople =
+    "Maier,Bernd,,20000 Hamburg,,,,\r\n"
+    "Zander,Anna,,80000 M\xFCnchen,,,,\r\n"
+    "Beck,Carl,,10000 Berlin,,,,\r\n";
+
+// The rows as the list shows them, in UTF-8.
+using Lines = std::vector<std::string>;
+const std::string B = "Beck,Carl,,10000 Berlin,,,,";
+const std::string M = "Maier,Bernd,,20000 Hamburg,,,,";
+const std::string Z = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
+
+// Birthdays are read under German settings on a fixed day; the 100-year
+// window then runs from 1974 to 2073.
+const QDate kToday(2024, 6, 15);
+
+class EntryCommands : public MainWindowHarness {
+protected:
+    void SetUp() override {
+        MainWindowHarness::SetUp();
+        TDataForm::Today = [] { return kToday; };
+    }
+    void TearDown() override {
+        MainWindowHarness::TearDown();
+        TDataForm::Today = savedToday_;
+    }
+    // A new document with the rows of `file`, read in name order.
+    void Fresh(const std::string& file = kPeople) {
+        if (Doc().Modified) script_->Then(Click("&Ja"));
+        Run("FileNewCmd");
+        WriteBytes(Path("people.csv"), file);
+        Open(Path("people.csv"));
+    }
+    // Every row as its line in a saved file would read, without the line end.
+    Lines Rows() const {
+        Lines out;
+        for (int r = 0; r < list_->model()->rowCount(); ++r) {
+            QStringList fields;
+            for (int c = 0; c < quorvel::FieldCount; ++c) fields << list_->model()->index(r, c).data().toString();
+            out.push_back(fields.join(QLatin1Char(',')).toStdString());
+        }
+        return out;
+    }
+    std::string SelectedName() const {
+        return SelectedRow() < 0 ? std::string() : Column(0).at(SelectedRow()).toStdString();
+    }
+    void Select(const char* name) {
+        ClickRow(Column(0).indexOf(QLatin1String(name)));
+        ASSERT_EQ(SelectedName(), name);
+    }
+
+    std::function<QDate()> savedToday_ = TDataForm::Today;
+};
+
+TEST_F(EntryCommands, AddPlacesTheNewRowAndLeavesTheSelectionAlone) {
+    const struct {
+        const char* what;
+        std::vector<int> headerClicks;
+        Answer answer;
+        Lines rows;
+        bool modified;
+    } cases[] = {
+        {"a name, sorted by PLZ / Ort",
+         {quorvel::FieldPLZ},
+         Fill({{"EName", "Neu"}, {"EPLZ", "05000 Aachen"}}),
+         {"Neu,,,05000 Aachen,,,15.06.24,", B, M, Z},
+         true},
+        {"a name, sorted by first name",
+         {quorvel::FieldVName},
+         Fill({{"EName", "Neu"}, {"EVName", "Bert"}}, "BOK"),
+         {Z, M, "Neu,Bert,,,,,15.06.24,", B},
+         true},
+        {"an empty name, sorted by name ascending",
+         {},
+         Fill({{"EVName", "Ada"}}),
+         {B, M, Z, ",Ada,,,,,15.06.24,"},
+         true},
+        {"nothing typed", {}, Fill({}), {B, M, Z, ",,,,,,15.06.24,"}, true},
+        {"Abbrechen", {}, Fill({{"EName", "Neu"}}, "BCancel"), {B, M, Z}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Fresh();
+        for (int column : c.headerClicks) ClickHeader(column);
+        Select("Maier");
+        script_->Then(c.answer);
+        Run("EditAddCmd");
+        EXPECT_TRUE(script_->Done());
+        EXPECT_EQ(Rows(), c.rows);
+        EXPECT_EQ(SelectedName(), "Maier");  // one row selected: not the new one
+        EXPECT_EQ(Doc().Modified, c.modified);
+    }
+}
+
+TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
+    Fresh();
+    ClickHeader(quorvel::FieldPLZ);
+    ASSERT_EQ(Rows(), Lines({B, M, Z}));
+
+    // Only the sort field changes: the row stays where it was, out of order.
+    Select("Beck");
+    script_->Then(Fill({{"EPLZ", "90000 Passau"}}));
+    Key(list_, Qt::Key_Return);
+    const std::string beck = "Beck,Carl,,90000 Passau,,,15.06.24,";
+    EXPECT_EQ(Rows(), Lines({beck, M, Z}));
+    EXPECT_EQ(SelectedName(), "Beck");
+    EXPECT_TRUE(Doc().Modified);
+
+    // Saved as shown, out of order.
+    Run("FileSaveCmd");
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(ReadBytes(Path("people.csv")),
+              "Beck,Carl,,90000 Passau,,,15.06.24,\r\n"
+              "Maier,Bernd,,20000 Hamburg,,,,\r\n"
+              "Zander,Anna,,80000 M\xFC" "nchen,,,,\r\n");
+
+    // OK with nothing changed is a change, yet nothing moves; the empty
+    // birthday became today's date.
+    Select("Zander");
+    script_->Then(Fill({}));
+    Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
+    const std::string zander = "Zander,Anna,,80000 M\xC3\xBCnchen,,,15.06.24,";
+    EXPECT_EQ(Rows(), Lines({beck, M, zander}));
+    EXPECT_TRUE(Doc().Modified);
+
+    // A new name puts every row in its place by PLZ / Ort.
+    Select("Maier");
+    script_->Then(Fill({{"EName", "Mayer"}}, "BOK"));
+    Run("EditEditCmd");
+    EXPECT_EQ(Rows(), Lines({"Mayer,Bernd,,20000 Hamburg,,,15.06.24,", zander, beck}));
+    EXPECT_EQ(SelectedName(), "Mayer");
+}
+
+TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
+    const struct {
+        const char* text;
+        QDate shown;
+        const char* button;
+        const char* stored;
+    } cases[] = {
+        {"24.12.1970", {1970, 12, 24}, "BOK", "24.12.70"},
+        {"24.12.70", {2070, 12, 24}, "BOK", "24.12.70"},
+        {"24.12", {2024, 12, 24}, "BOK", "24.12.24"},
+        {"", kToday, "BOK", "15.06.24"},
+        {"", kToday, "BCancel", ""},
+        {"24.12.1970", {1970, 12, 24}, "BCancel", "24.12.1970"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("'") + c.text + "' " + c.button);
+        Fresh("Maier,Bernd,,,,," + std::string(c.text) + ",\r\n");
+        Select("Maier");
+        QDate shown;
+        script_->Then([&, fill = Fill({}, c.button)](QWidget* w) {
+            shown = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date();
+            fill(w);
+        });
+        Key(list_, Qt::Key_Return);
+        EXPECT_TRUE(script_->Done());
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Rows(), Lines({"Maier,Bernd,,,,," + std::string(c.stored) + ","}));
+        EXPECT_EQ(Doc().Modified, qstrcmp(c.button, "BOK") == 0);
+    }
+}
+
+TEST_F(EntryCommands, SavedFileHoldsWhatAddEditAndDeleteLeft) {
+    script_->Then(Fill({{"EName", "Zander"}, {"EVName", "Anna"}, {"EPLZ", QString::fromUtf8("80000 M\xC3\xBCnchen")},
+                        {"EEmail", "a@example.org"}}));
+    Key(form_.get(), Qt::Key_A, Qt::ControlModifier);
+    script_->Then(Fill({{"EName", "Beck"}, {"EVName", "Carl"}}));
+    Key(list_, Qt::Key_Insert);
+    script_->Then(Fill({{"EName", "Maier"}, {"EVName", "Bernd"}, {"EStr", "Hauptstr. 1"}, {"ETel", "0123"},
+                        {"EHandy", "0170"}}));
+    QTest::mouseClick(form_->ToolBar->findChild<QWidget*>(QStringLiteral("TBEditAdd")), Qt::LeftButton);
+    Settle();
+    script_->Then(Fill({}, "BCancel"));
+    Run("EditAddCmd");
+
+    Select("Zander");
+    script_->Then(Fill({{"EVName", "Anne"}, {"EEmail", ""}}));
+    Run("EditEditCmd");
+    Select("Beck");
+    Key(list_, Qt::Key_Delete);
+    ASSERT_TRUE(script_->Done());
+
+    script_->Then(Type(Path("saved.csv")));
+    Run("FileSaveCmd");
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(ReadBytes(Path("saved.csv")),
+              "Maier,Bernd,Hauptstr. 1,,0123,0170,15.06.24,\r\n"
+              "Zander,Anne,,80000 M\xFCnchen,,,15.06.24,\r\n");
+}
+
+TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
+    std::string lines;
+    for (int i = 0; i < 300; ++i) lines += "N" + std::to_string(1000 + i) + "," + std::to_string(5000 - i) + ",,,,,,\r\n";
+    Fresh(lines);
+    Select("N1001");
+    const Lines rows = Rows();
+    form_->SetPrinter(std::make_unique<PdfPrinter>(Path("out.pdf")));
+
+    // The job lets waiting events run; these come while it does.
+    bool ran = false, closed = true;
+    QString title, text;
+    script_->Then(Read(&title, &text));
+    QTimer::singleShot(0, form_.get(), [&] {
+        ran = form_->Printing();
+        form_->EditDeleteCmd->trigger();
+        form_->EditAddCmd->trigger();  // a dialog would be recorded by the script
+        form_->EditEditCmd->trigger();
+        QTest::keyClick(list_, Qt::Key_Insert);
+        ClickHeader(quorvel::FieldVName);
+        form_->FilePrintCmd->trigger();
+        closed = form_->close();
+    });
+    Run("FilePrintCmd");
+
+    ASSERT_TRUE(ran);
+    EXPECT_EQ(text.toStdString(), "Druckvorgang l\xC3\xA4uft.");
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_FALSE(form_->Printing());
+    EXPECT_GT(QFileInfo(Path("out.pdf")).size(), 0);
+    EXPECT_EQ(Rows(), rows);
+    EXPECT_EQ(SelectedName(), "N1001");
+    EXPECT_EQ(Doc().SortColumn, 0);
+    EXPECT_FALSE(Doc().Modified);
+
+    // Afterwards the commands work again.
+    Run("EditDeleteCmd");
+    EXPECT_EQ(list_->model()->rowCount(), 299);
+    ClickHeader(quorvel::FieldVName);
+    EXPECT_EQ(Column(0).first().toStdString(), "N1299");
+    script_->Then(Fill({{"EName", "N0999"}, {"EVName", "0"}}));
+    Run("EditAddCmd");
+    EXPECT_EQ(Column(0).first().toStdString(), "N0999");
+    EXPECT_TRUE(Doc().Modified);
+}
+
+}  // namespace
