@@ -72,11 +72,14 @@ void AppendWithoutCR(std::string& out, const char* p, size_t n) {
 
 FileChannel::FileChannel() = default;
 
-FileChannel::~FileChannel() {
+FileChannel::~FileChannel() { Discard(); }
+
+void FileChannel::Discard() {
     if (mode_ == Mode::Write) {
         Abandon();
     } else if (fd_ >= 0) {
         ::close(fd_);
+        fd_ = -1;
     }
 }
 

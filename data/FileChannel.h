@@ -78,6 +78,11 @@ protected:
     virtual long SysWrite(int fd, const char* buf, unsigned long n);
     virtual int SysSync(int fd);
 
+    // Ends the second thread and drops an unfinished new file, as the
+    // destructor does. A subclass that overrides the calls above calls it in
+    // its own destructor, so no call reaches a half-destroyed object.
+    void Discard();
+
 private:
     enum class Mode { Closed, Read, Write };
     bool Fill();          // reading: fetches the next block; false at the end of the data

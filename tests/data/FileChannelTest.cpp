@@ -103,6 +103,7 @@ class FailingChannel : public FileChannel {
 public:
     FailingChannel(size_t okBytes, int err, bool failSync = false)
         : ok_(okBytes), err_(err), failSync_(failSync) {}
+    ~FailingChannel() override { Discard(); }
 
 protected:
     long SysWrite(int fd, const char* buf, unsigned long n) override {
