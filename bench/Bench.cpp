@@ -51,23 +51,8 @@ double Now() {
 // The state before the Open: first name descending, so the placing rule runs.
 constexpr SortState kOpenState{1, -1};
 
-void Open(AddressList& list, const std::string& path, SortState sort) {
-    FileChannel ch;
-    ch.OpenRead(path);
-    CheckIO(ch);
-    ReadAddresses(list, ch, sort);
-    ch.Close();
-    CheckIO(ch);
-}
-
-void Save(const AddressList& list, const std::string& path) {
-    FileChannel ch;
-    ch.Create(path);
-    CheckIO(ch);
-    WriteAddresses(list, ch);
-    ch.Close();
-    CheckIO(ch);
-}
+void Open(AddressList& list, const std::string& path, SortState sort) { LoadAddressFile(list, path, sort); }
+void Save(const AddressList& list, const std::string& path) { SaveAddressFile(list, path); }
 
 void Report(const char* key, double value) { std::printf("%s %.9g\n", key, value); }
 

@@ -15,10 +15,8 @@
 #include "AddressList.h"
 #include "Cp1252.h"
 #include "Errors.h"
-#include "FileChannel.h"
 #include "PrintLayout.h"
 #include "Printing.h"
-#include "TextChannel.h"
 
 namespace quorvel {
 
@@ -73,12 +71,7 @@ int Run(int argc, char** argv) {
     QGuiApplication app(qtArgc, qtArgv);
 
     AddressList list;
-    FileChannel file;
-    file.OpenRead(argv[1]);
-    CheckIO(file);
-    ReadAddresses(list, file, SortState{1, -1});
-    file.Close();
-    CheckIO(file);
+    LoadAddressFile(list, argv[1], SortState{1, -1});
 
     // The printer the Print command would set up, as a PDF writer so no
     // print system is needed: its page size, resolution and font.
@@ -87,12 +80,7 @@ int Run(int argc, char** argv) {
     const QFontMetrics metrics(PrinterFont(), &printer);
     MeasuringSurface surface(metrics, printer.width(), printer.height());
     const double t0 = Now();
-    PrinterChannel channel(surface);
-    channel.Open();
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
+    PrintAddresses(list, surface);
     std::printf("print %.9g\n", Now() - t0);
     std::printf("print.pages %zu\nprint.texts %zu\n", surface.pages, surface.texts);
     return 0;

@@ -72,25 +72,16 @@ std::string_view GetField(std::string_view line, int n) {
 
 void WriteAddresses(const AddressList& list, TextChannel& channel) {
     const size_t n = list.Count();
-    if (auto* file = dynamic_cast<FileChannel*>(&channel)) {
-        // The same bytes, a line at a time where the list holds it so.
-        std::string_view line;
-        for (size_t i = 0; i < n; ++i) {
-            if (list.JoinedFields(i, line)) {
-                file->WriteLine(line);
-            } else {
-                file->Write(list.Field(i, 0));
-                for (int k = 1; k < FieldCount; ++k) {
-                    file->WriteChar(',');
-                    file->Write(list.Field(i, k));
-                }
-                file->WriteLineEnd();
-            }
-            CheckIO(channel);
-        }
-        return;
-    }
+    // A file takes the same bytes a line at a time where the list holds the
+    // fields joined by commas already.
+    auto* file = dynamic_cast<FileChannel*>(&channel);
+    std::string_view line;
     for (size_t i = 0; i < n; ++i) {
+        if (file != nullptr && list.JoinedFields(i, line)) {
+            file->WriteLine(line);
+            CheckIO(channel);
+            continue;
+        }
         channel.Write(list.Field(i, 0));
         for (int k = 1; k < FieldCount; ++k) {
             channel.WriteChar(',');
@@ -137,6 +128,24 @@ void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort) {
         throw;
     }
     list.EndAppend(sort);
+}
+
+void LoadAddressFile(AddressList& list, const std::string& path, SortState sort) {
+    FileChannel channel;
+    channel.OpenRead(path);
+    CheckIO(channel);
+    ReadAddresses(list, channel, sort);
+    channel.Close();
+    CheckIO(channel);
+}
+
+void SaveAddressFile(const AddressList& list, const std::string& path) {
+    FileChannel channel;
+    channel.Create(path);
+    CheckIO(channel);
+    WriteAddresses(list, channel);
+    channel.Close();
+    CheckIO(channel);
 }
 
 }  // namespace quorvel

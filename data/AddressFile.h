@@ -24,4 +24,10 @@ void WriteAddresses(const AddressList& list, TextChannel& channel);
 // read completely before it, placed the same way, and the failure is raised.
 void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort);
 
+// Open and Save on a file: open the channel, check, read or write, close,
+// check. A failure is raised where it happens; a channel dropped by it is
+// closed, and a save dropped by it leaves the old file as it was.
+void LoadAddressFile(AddressList& list, const std::string& path, SortState sort);
+void SaveAddressFile(const AddressList& list, const std::string& path);
+
 }  // namespace quorvel

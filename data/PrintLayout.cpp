@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "AddressFile.h"
+
 namespace quorvel {
 
 namespace {
@@ -138,6 +140,15 @@ void PrinterChannel::Tab() {
     const int stop = average_ > 0 ? 8 * average_ : 1;
     x_ = ((x_ + 1) / stop + 1) * stop;
     if (x_ > width_) NewLine();
+}
+
+void PrintAddresses(const AddressList& list, PrintSurface& surface) {
+    PrinterChannel channel(surface);
+    channel.Open();
+    CheckIO(channel);
+    WriteAddresses(list, channel);
+    channel.Close();
+    CheckIO(channel);
 }
 
 }  // namespace quorvel

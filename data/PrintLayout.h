@@ -9,6 +9,10 @@
 #include "TextChannel.h"
 
 namespace quorvel {
+class AddressList;
+}
+
+namespace quorvel {
 
 // The pages of one print job, as the layout sees them. Texts are 8-bit
 // (Windows-1252) bytes; positions and sizes are device pixels with the
@@ -83,5 +87,10 @@ private:
     int width_ = 0, height_ = 0;
     int cell_ = 0, average_ = 0;
 };
+
+// The Print command on a surface: opens the channel (starting the job),
+// writes every entry as a line, closes it (ending the job), checking for a
+// pending I/O error after opening and after closing.
+void PrintAddresses(const AddressList& list, PrintSurface& surface);
 
 }  // namespace quorvel

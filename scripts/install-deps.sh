@@ -6,7 +6,7 @@ set -euo pipefail
 PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libqt6printsupport6 libgl-dev
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libbenchmark-dev
   fonts-dejavu-core
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils

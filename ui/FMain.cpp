@@ -27,7 +27,6 @@
 #include "ErrorBox.h"
 #include "FData.h"
 #include "FInfo.h"
-#include "FileChannel.h"
 #include "Ordering.h"
 
 // Resources of a static library are only linked in when asked for by name.
@@ -487,12 +486,7 @@ void TAddressForm::FileOpenCmdExecute() {
     if (PickFile(OpenDialog, path)) {
         Document.FileName = path;
         WaitCursor wait(this);
-        quorvel::FileChannel channel;
-        channel.OpenRead(Document.FileName);
-        quorvel::CheckIO(channel);
-        quorvel::ReadAddresses(addresses_, channel, Document.Sort());
-        channel.Close();
-        quorvel::CheckIO(channel);
+        quorvel::LoadAddressFile(addresses_, Document.FileName, Document.Sort());
     }
     // The rows keep the order they were read in; only the state is reset.
     Document.Modified = false;
@@ -505,12 +499,7 @@ void TAddressForm::FileSaveCmdExecute() {
         return;
     }
     WaitCursor wait(this);
-    quorvel::FileChannel channel;
-    channel.Create(Document.FileName);
-    quorvel::CheckIO(channel);
-    quorvel::WriteAddresses(addresses_, channel);
-    channel.Close();
-    quorvel::CheckIO(channel);
+    quorvel::SaveAddressFile(addresses_, Document.FileName);
     Document.Modified = false;
 }
 

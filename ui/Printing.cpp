@@ -10,11 +10,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 
-#include "AddressFile.h"
 #include "AddressList.h"
 #include "Cp1252.h"
 #include "Errors.h"
-#include "TextChannel.h"
 
 namespace quorvel {
 
@@ -116,12 +114,7 @@ void AddressPrinter::Print(const AddressList& list) {
 
     try {
         PainterSurface surface(*printer_);
-        PrinterChannel channel(surface);
-        channel.Open();
-        CheckIO(channel);
-        WriteAddresses(list, channel);
-        channel.Close();
-        CheckIO(channel);
+        PrintAddresses(list, surface);
     } catch (const EPrinterError&) {
         // Only opening the job raises this: the printer is unusable now.
         printer_.reset();

@@ -9,40 +9,23 @@
 #include "Errors.h"
 #include "FileChannel.h"
 #include "Ordering.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
 
 using namespace quorvel;
+using quorvel::test::Entry;
 using quorvel::test::ReadBytes;
 using quorvel::test::TempDir;
 using quorvel::test::WriteBytes;
 
 namespace {
 
-AddressEntry Entry(std::initializer_list<const char*> fields) {
-    AddressEntry e;
-    int i = 0;
-    for (const char* f : fields) e.Field(i++) = f;
-    return e;
-}
-
 std::string Save(const AddressList& list, const std::string& path) {
-    FileChannel ch;
-    ch.Create(path);
-    CheckIO(ch);
-    WriteAddresses(list, ch);
-    ch.Close();
-    CheckIO(ch);
+    SaveAddressFile(list, path);
     return ReadBytes(path);
 }
 
-void Load(AddressList& list, const std::string& path, SortState sort) {
-    FileChannel ch;
-    ch.OpenRead(path);
-    CheckIO(ch);
-    ReadAddresses(list, ch, sort);
-    ch.Close();
-    CheckIO(ch);
-}
+void Load(AddressList& list, const std::string& path, SortState sort) { LoadAddressFile(list, path, sort); }
 
 std::vector<AddressEntry> Rows(const AddressList& list) {
     std::vector<AddressEntry> rows;

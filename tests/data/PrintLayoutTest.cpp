@@ -9,8 +9,10 @@
 #include "AddressList.h"
 #include "AddressFile.h"
 #include "PrintLayout.h"
+#include "TestEntries.h"
 
 using namespace quorvel;
+using quorvel::test::Entry;
 
 namespace {
 
@@ -85,16 +87,30 @@ std::vector<Page> Print(FakeSurface& surface, const std::vector<std::string>& li
     return surface.pages;
 }
 
+// What a surface `width` pixels wide shows for `input`.
+template <class Input>
+struct PageCase {
+    const char* name;
+    int width;
+    Input input;
+    std::vector<Page> pages;
+};
+
+// Prints each case's input with `print` on a fresh surface of its width.
+template <class Input>
+void ExpectPages(const std::vector<PageCase<Input>>& cases, std::vector<Page> (*print)(FakeSurface&, const Input&)) {
+    for (const auto& c : cases) {
+        FakeSurface surface;
+        surface.W = c.width;
+        EXPECT_EQ(print(surface, c.input), c.pages) << c.name;
+    }
+}
+
 }  // namespace
 
 TEST(PrintLayout, Rules) {
     const std::string line300(300, 'x');
-    const struct {
-        const char* name;
-        int width;
-        std::vector<std::string> lines;
-        std::vector<Page> pages;
-    } cases[] = {
+    const std::vector<PageCase<std::vector<std::string>>> cases = {
         {"one line at the top left", 1000, {"Muster,Erika"}, {{{0, 0, "Muster,Erika"}}}},
         {"lines are the cell height plus 2 apart", 1000, {"a", "b", "c"},
          {{{0, 0, "a"}, {0, 52, "b"}, {0, 104, "c"}}}},
@@ -127,11 +143,7 @@ TEST(PrintLayout, Rules) {
         {"a glyph wider than the line still prints", 5, {"ab"},
          {{{0, 0, "a"}, {0, 52, "b"}}}},
     };
-    for (const auto& c : cases) {
-        FakeSurface surface;
-        surface.W = c.width;
-        EXPECT_EQ(Print(surface, c.lines), c.pages) << c.name;
-    }
+    ExpectPages(cases, Print);
 }
 
 TEST(PrintLayout, EmptyJobIsOneEmptyPage) {
@@ -200,33 +212,17 @@ TEST(PrintLayout, ClosedChannelRecordsAnError) {
 // The address writer feeding the channel, as the Print command does.
 namespace {
 
-AddressEntry Entry(std::vector<std::string> fields) {
-    AddressEntry e;
-    for (size_t i = 0; i < fields.size(); ++i) e.Field(static_cast<int>(i)) = fields[i];
-    return e;
-}
-
 std::vector<Page> PrintList(FakeSurface& surface, const std::vector<AddressEntry>& entries) {
     AddressList list;
     for (const auto& e : entries) list.StoreEntry(list.AppendEmpty(), e, SortState{});
-    PrinterChannel channel(surface);
-    channel.Open();
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
+    PrintAddresses(list, surface);
     return surface.pages;
 }
 
 }  // namespace
 
 TEST(PrintAddresses, Pages) {
-    const struct {
-        const char* name;
-        int width;
-        std::vector<AddressEntry> entries;
-        std::vector<Page> pages;
-    } cases[] = {
+    const std::vector<PageCase<std::vector<AddressEntry>>> cases = {
         {"an empty list is one empty page", 1000, {}, {Page{}}},
         {"an entry without fields is seven commas", 1000, {AddressEntry{}}, {{{0, 0, ",,,,,,,"}}}},
         {"entries in display order", 1000,
@@ -239,11 +235,7 @@ TEST(PrintAddresses, Pages) {
          {{{0, 0, "Ab"}}, {{0, 0, "c,d,,,,,,"}, {0, 52, "X,,,,,,,"}}}},
         {"CR in a field", 1000, {Entry({"Abc\rd", "e"})}, {{{0, 0, "Abcd,e,,,,,,"}}}},
     };
-    for (const auto& c : cases) {
-        FakeSurface surface;
-        surface.W = c.width;
-        EXPECT_EQ(PrintList(surface, c.entries), c.pages) << c.name;
-    }
+    ExpectPages(cases, PrintList);
 }
 
 TEST(PrintAddresses, FullLastPageIsFollowedByAnEmptyPage) {

@@ -4,13 +4,12 @@
 // changes the list while a print job reads it.
 #include <QDateEdit>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QToolBar>
 #include <utility>
 #include <vector>
 
 #include "MainWindowHarness.h"
-#include "Printing.h"
+#include "PdfPrinter.h"
 
 namespace {
 
@@ -59,24 +58,6 @@ Answer Fill(Typed typed, const char* button = nullptr) {
             KeyIn(dialog, Qt::Key_Return);
     };
 }
-
-// Prints into a PDF file in place of the system's default printer.
-class PdfPrinter : public quorvel::AddressPrinter {
-public:
-    explicit PdfPrinter(QString path) : path_(std::move(path)) {}
-
-protected:
-    QString FindDefaultPrinter() const override { return QStringLiteral("Quorvel-Test"); }
-    std::unique_ptr<QPrinter> CreatePrinter(const QString&) const override {
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path_);
-        return printer;
-    }
-
-private:
-    QString path_;
-};
 
 const std::string kPeople =
     "Maier,Bernd,,20000 Hamburg,,,,\r\n"
@@ -270,9 +251,7 @@ TEST_F(EntryCommands, SavedFileHoldsWhatAddEditAndDeleteLeft) {
 }
 
 TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
-    std::string lines;
-    for (int i = 0; i < 300; ++i) lines += "N" + std::to_string(1000 + i) + "," + std::to_string(5000 - i) + ",,,,,,\r\n";
-    Fresh(lines);
+    Fresh(ManyRows(300));
     Select("N1001");
     const Lines rows = Rows();
     form_->SetPrinter(std::make_unique<PdfPrinter>(Path("out.pdf")));

@@ -195,9 +195,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndFlip) {
 }
 
 TEST_F(MainWindowTest, SelectionStaysWithItsRowAndTheListDoesNotScroll) {
-    std::string lines;
-    for (int i = 0; i < 300; ++i) lines += "N" + std::to_string(1000 + i) + "," + std::to_string(5000 - i) + ",,,,,,\r\n";
-    WriteBytes(Path("many.csv"), lines);
+    WriteBytes(Path("many.csv"), ManyRows(300));
     Open(Path("many.csv"));
     list_->verticalScrollBar()->setValue(100);
     ClickRow(105);

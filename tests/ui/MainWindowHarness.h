@@ -135,6 +135,14 @@ inline void WriteBytes(const QString& path, const std::string& bytes) {
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
 }
 
+// The lines of a file with `n` rows named N1000, N1001, ... whose first
+// names 5000, 4999, ... run the other way.
+inline std::string ManyRows(int n) {
+    std::string lines;
+    for (int i = 0; i < n; ++i) lines += "N" + std::to_string(1000 + i) + "," + std::to_string(5000 - i) + ",,,,,,\r\n";
+    return lines;
+}
+
 class MainWindowHarness : public ::testing::Test {
 protected:
     void SetUp() override {

@@ -18,9 +18,11 @@
 #include "AddressList.h"
 #include "Cp1252.h"
 #include "Errors.h"
+#include "PdfPrinter.h"
 #include "Printing.h"
 
 using namespace quorvel;
+using windowtest::PdfPrinter;
 
 namespace {
 
@@ -49,6 +51,13 @@ int LinesPerPage(QPrinter& printer) {
     return printer.height() / (metrics.height() + 2) - 1;
 }
 
+// The same for the PDF printer the tests print into.
+int PdfLinesPerPage() {
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    return LinesPerPage(probe);
+}
+
 QString Run(const QString& program, const QStringList& args) {
     QProcess p;
     p.start(program, args);
@@ -71,33 +80,6 @@ std::string MessageOf(AddressPrinter& printer, const AddressList& list) {
     }
     return "(printed)";
 }
-
-// Prints into a PDF file in place of the default printer, and counts how
-// often it is asked for the printer.
-class PdfPrinter : public AddressPrinter {
-public:
-    explicit PdfPrinter(QString path) : path_(std::move(path)) {}
-    QString defaultName = QStringLiteral("Quorvel-Test");
-    bool canOpen = true;
-    mutable int finds = 0, creates = 0;
-
-protected:
-    QString FindDefaultPrinter() const override {
-        ++finds;
-        return defaultName;
-    }
-    std::unique_ptr<QPrinter> CreatePrinter(const QString&) const override {
-        ++creates;
-        if (!canOpen) return nullptr;
-        auto printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-        printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(path_);
-        return printer;
-    }
-
-private:
-    QString path_;
-};
 
 // Names the default printer but lets the real code try to open it.
 class MissingPrinter : public AddressPrinter {
@@ -157,9 +139,7 @@ TEST(Print, PagesFollowTheLayout) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pdf");
     PdfPrinter printer(path);
-    QPrinter probe(QPrinter::HighResolution);
-    probe.setOutputFormat(QPrinter::PdfFormat);
-    const int perPage = LinesPerPage(probe);
+    const int perPage = PdfLinesPerPage();
     ASSERT_GT(perPage, 10);
 
     const struct { int entries; int pages; } cases[] = {
@@ -199,9 +179,7 @@ TEST(Print, SecondPrintDuringAJobIsRefusedAndTheFirstCompletes) {
     EXPECT_TRUE(busyMeanwhile);
     EXPECT_EQ(second, Running);
     EXPECT_FALSE(printer.Busy());
-    QPrinter probe(QPrinter::HighResolution);
-    probe.setOutputFormat(QPrinter::PdfFormat);
-    EXPECT_EQ(PdfPages(path), 300 / LinesPerPage(probe) + 1);
+    EXPECT_EQ(PdfPages(path), 300 / PdfLinesPerPage() + 1);
     EXPECT_TRUE(PdfText(path).contains(QStringLiteral("Name0299,Erika")));
 }
 
