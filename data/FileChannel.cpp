@@ -376,12 +376,26 @@ void FileChannel::Create(const std::string& path) {
             return;
         }
     }
-    temp_ = DirName(target_) + "/." + BaseName(target_) + ".XXXXXX";
-    const int fd = ::mkostemp(temp_.data(), O_CLOEXEC);
+    // The new file has no name until it is complete on disk, so a save
+    // that is killed leaves nothing behind. Where the file system cannot
+    // make such a file, a hidden file of a name of its own stands in.
+    temp_.clear();
+    int fd = -1;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(DirName(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            SetIOError(IOCodeFromErrno(errno, target_));
+            return;
+        }
+    }
     if (fd < 0) {
-        SetIOError(IOCodeFromErrno(errno, target_));
-        temp_.clear();
-        return;
+        temp_ = DirName(target_) + "/." + BaseName(target_) + ".XXXXXX";
+        fd = ::mkostemp(temp_.data(), O_CLOEXEC);
+        if (fd < 0) {
+            SetIOError(IOCodeFromErrno(errno, target_));
+            temp_.clear();
+            return;
+        }
     }
     if (exists) {
         // The new file takes the place of the old one: keep its owner and mode.
@@ -561,11 +575,13 @@ void FileChannel::Close() {
     }
     end_ = 0;
     if (PendingIOError() == 0 && SysSync(fd_) != 0) SetIOError(IOCodeFromErrno(errno, target_));
+    if (PendingIOError() == 0 && temp_.empty()) NameNewFile();
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0) SetIOError(IOCodeFromErrno(errno, target_));
     if (PendingIOError() != 0) {
-        ::unlink(temp_.c_str());
+        if (!temp_.empty()) ::unlink(temp_.c_str());
+        temp_.clear();
         mode_ = Mode::Closed;
         return;
     }
@@ -574,9 +590,11 @@ void FileChannel::Close() {
     if (::rename(temp_.c_str(), target_.c_str()) != 0) {
         SetIOError(IOCodeFromErrno(errno, target_));
         ::unlink(temp_.c_str());
+        temp_.clear();
         mode_ = Mode::Closed;
         return;
     }
+    temp_.clear();
     const int dir = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
@@ -585,11 +603,26 @@ void FileChannel::Close() {
     mode_ = Mode::Closed;
 }
 
+void FileChannel::NameNewFile() {
+    // The complete file gets a hidden name beside the target just before it
+    // replaces it: a rename needs a name. The name is always the same, so
+    // what a save killed in between leaves there is replaced by the next one.
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string name = DirName(target_) + "/." + BaseName(target_) + ".new";
+    ::unlink(name.c_str());
+    if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+        SetIOError(IOCodeFromErrno(errno, target_));
+        return;
+    }
+    temp_ = name;
+}
+
 void FileChannel::Abandon() {
     StopWriter();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
     mode_ = Mode::Closed;
 }
 

@@ -8,9 +8,11 @@
 // Blocks are read far larger than 128 bytes; the 0x1A rule goes by offset.
 //
 // Writing never touches the target until everything is on disk: the bytes go
-// to a new file beside it, which Close flushes and renames over the target.
-// A channel destroyed without a successful Close removes that file, so a
-// failed save leaves the old file as it was.
+// to a new, unnamed file in the target's folder, which Close flushes, names
+// and renames over the target. A channel destroyed without a successful
+// Close drops that file, so a failed save leaves the old file as it was. A
+// save killed in the moment between naming and renaming leaves the complete
+// new file under its hidden name, which the next save replaces.
 //
 // Large files move on a second thread where the machine has one: a bulk
 // read (ReadLines) fetches the next bytes while this thread takes the lines
@@ -93,12 +95,13 @@ private:
     struct Writer;
     void WriterLoop(Writer& w);
     void Abandon();       // writing: removes the unfinished new file
+    void NameNewFile();   // writing: gives the unnamed new file its hidden name
 
     Mode mode_ = Mode::Closed;
     int fd_ = -1;
     std::string path_;     // as given
     std::string target_;   // writing: the file that is replaced (symbolic links resolved)
-    std::string temp_;     // writing: the new file beside it
+    std::string temp_;     // writing: the hidden name of the new file beside it, once it has one
     std::vector<char> buf_;
     size_t pos_ = 0, end_ = 0;  // reading: the unread bytes of buf_; writing: end_ is the fill
     std::unique_ptr<Writer> writer_;  // writing: writes one buffer while the next fills

@@ -1,0 +1,127 @@
+// A save killed at any moment leaves the complete old file or the complete
+// new one, never a mix. The only other file it can leave is the new file
+// under its hidden name, which the next save replaces.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <dirent.h>
+#include <iostream>
+#include <random>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "AddressFile.h"
+#include "AddressList.h"
+#include "Errors.h"
+#include "TestFiles.h"
+
+namespace quorvel {
+namespace {
+
+using test::ReadBytes;
+using test::TempDir;
+
+// About 3 MB of addresses; `tag` makes every line of one list differ from
+// the other's.
+void FillList(AddressList& list, const std::string& tag) {
+    list.BeginAppend();
+    for (int i = 0; i < 40000; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string f[FieldCount] = {"Name" + n, tag + n, "Stra\xDF" "e " + n, "12345 Ort", "030 " + n,
+                                           "0170 " + n, "01.02.80", "name" + n + "@example.org"};
+        const std::string_view fields[FieldCount] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
+        list.AppendFields(fields);
+    }
+    list.EndAppend(SortState{});
+}
+
+std::vector<std::string> FolderNames(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    while (dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n != "." && n != "..") names.push_back(n);
+    }
+    ::closedir(d);
+    return names;
+}
+
+TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndNoStrayFile) {
+    TempDir dir;
+    const std::string target = dir.File("adressen.csv");
+    AddressList lists[2];
+    FillList(lists[0], "A");
+    FillList(lists[1], "B");
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        SaveAddressFile(lists[k], target);
+        bytes[k] = ReadBytes(target);
+    }
+    ASSERT_NE(bytes[0], bytes[1]);
+
+    // How long a save in a child process takes here, so the kills fall
+    // inside it and some after it.
+    const auto saveInChild = [&](int k) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            try {
+                SaveAddressFile(lists[k], target);
+            } catch (...) {
+                ::_exit(1);
+            }
+            ::_exit(0);
+        }
+        return child;
+    };
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t timed = saveInChild(0);
+    ASSERT_GE(timed, 0);
+    int timedStatus = 0;
+    ::waitpid(timed, &timedStatus, 0);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0);
+    const auto saveTime = std::chrono::steady_clock::now() - start;
+    int64_t span = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 4 + 1;
+
+    std::mt19937 random(20261215);
+    const std::string hidden = ".adressen.csv.new";
+    int old = 0, killedOld = 0, killedNew = 0, finished = 0, leftBehind = 0;
+    constexpr int kRounds = 100;
+    for (int round = 0; round < kRounds; ++round) {
+        const int next = 1 - old;
+        const pid_t child = saveInChild(next);
+        ASSERT_GE(child, 0);
+        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int64_t>(0, span)(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (WIFEXITED(status)) {
+            ASSERT_EQ(WEXITSTATUS(status), 0) << "the save itself failed in round " << round;
+            ++finished;
+            span = span * 9 / 10 + 1;  // the machine got faster: aim earlier
+        }
+
+        const std::string now = ReadBytes(target);
+        ASSERT_TRUE(now == bytes[old] || now == bytes[next])
+            << "round " << round << ": the file holds " << now.size() << " bytes of neither content";
+        if (WIFSIGNALED(status)) ++(now == bytes[next] ? killedNew : killedOld);
+        for (const std::string& name : FolderNames(dir.Path())) {
+            if (name == "adressen.csv") continue;
+            ASSERT_EQ(name, hidden) << "round " << round;
+            EXPECT_EQ(ReadBytes(dir.File(name)), bytes[next]) << "round " << round;
+            ++leftBehind;
+        }
+        if (now == bytes[next]) old = next;
+    }
+    SaveAddressFile(lists[1 - old], target);
+    EXPECT_EQ(ReadBytes(target), bytes[1 - old]);
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
+    // Most kills must have hit a save in progress, or the test proves little.
+    EXPECT_GT(killedOld + killedNew, kRounds / 2);
+    std::cout << "[ killed ] " << killedOld << " before the new file took over, " << killedNew
+              << " after, " << finished << " saves finished first; " << leftBehind
+              << " left the new file under its hidden name\n";
+}
+
+}  // namespace
+}  // namespace quorvel
