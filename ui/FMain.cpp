@@ -12,6 +12,8 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QLineEdit>
+#include <QStyledItemDelegate>
+#include <limits>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -77,6 +79,18 @@ protected:
 
 private:
     bool doubleClicked_ = false;
+};
+
+// The in-place editor takes a name of any length: Qt's line edit would cut
+// it to 32767 characters, and the commit would store the cut name.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+        return editor;
+    }
 };
 
 // Sets the wait cursor while a file is read or written. The window is
@@ -291,6 +305,7 @@ void TAddressForm::CreateList() {
     model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
     model_->SetLocked([this] { return Printing(); });
     LVAddressen->setModel(model_.get());
+    LVAddressen->setItemDelegate(new NameDelegate(LVAddressen));
 
     LVAddressen->setShowGrid(false);
     LVAddressen->setWordWrap(false);

@@ -1,0 +1,169 @@
+// Opening files the program did not write, and names that are no readable
+// file: the bytes are taken by the reading rules whatever they are, the
+// window stays usable, and names that cannot be read give their message
+// and leave the list as it was.
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <random>
+#include <unistd.h>
+
+#include "AddressFile.h"
+#include "AddressList.h"
+#include "Cp1252.h"
+#include "MainWindowHarness.h"
+
+namespace windowtest {
+namespace {
+
+class HostileFiles : public MainWindowHarness {
+protected:
+    // The whole table drawn once, top and bottom, as a user scrolling sees it.
+    void ShowAll() {
+        list_->viewport()->grab();
+        list_->verticalScrollBar()->setValue(list_->verticalScrollBar()->maximum());
+        list_->viewport()->grab();
+        list_->scrollToTop();
+        QCoreApplication::processEvents();
+    }
+    // What the data layer makes of the file on its own: the rows the window
+    // must show and the bytes a save must write.
+    static std::string Resaved(const QString& path, size_t* rows) {
+        quorvel::AddressList list;
+        quorvel::LoadAddressFile(list, path.toStdString(), quorvel::SortState{});
+        *rows = list.Count();
+        const std::string out = path.toStdString() + ".expected";
+        quorvel::SaveAddressFile(list, out);
+        std::string bytes = ReadBytes(QString::fromStdString(out));
+        QFile::remove(QString::fromStdString(out));
+        return bytes;
+    }
+};
+
+struct OddFile {
+    const char* what;
+    std::string bytes;
+    QString firstName;   // the first row's name as shown
+    std::string saved;   // what Save writes back
+};
+
+TEST_F(HostileFiles, OddContentIsReadByTheRulesAndSavedBackAsRead) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string mueller = "M\xC3\xBCller,J\xC3\xBCrgen,,,,,,\r\n";
+    const OddFile files[] = {
+        {"empty", "", {}, ""},
+        {"UTF-8 with byte-order mark", bom + mueller, QString::fromUtf8("ï»¿MÃ¼ller"), bom + mueller},
+        {"UTF-8 without", mueller, QString::fromUtf8("MÃ¼ller"), mueller},
+        {"NUL bytes", std::string("A\0B,\0,,,,,,\r\n", 13), QString::fromLatin1("A\0B", 3),
+         std::string("A\0B,\0,,,,,,\r\n", 13)},
+        {"CR line ends", "A,1\rB,2\rC,3\r", "A", "A,1B,2C,3,,,,\r\n"},
+    };
+    for (const OddFile& f : files) {
+        SCOPED_TRACE(f.what);
+        const QString path = Path("odd.csv");
+        WriteBytes(path, f.bytes);
+        Open(path);
+        EXPECT_EQ(list_->model()->rowCount(), f.firstName.isNull() ? 0 : 1);
+        if (!f.firstName.isNull()) EXPECT_EQ(Column(0).value(0), f.firstName);
+        EXPECT_FALSE(Doc().Modified);
+        ShowAll();
+        Run("FileSaveCmd");
+        EXPECT_EQ(ReadBytes(path), f.saved);
+    }
+}
+
+TEST_F(HostileFiles, RandomBytesAndAHundredMegabyteLine) {
+    std::mt19937 random(7);
+    std::string noise(4 << 20, '\0');
+    for (char& c : noise) c = static_cast<char>(random());
+    // One line of 100 MB: a single name that no column can show in full.
+    std::string huge(100 << 20, 'x');
+    for (size_t i = 0; i < huge.size(); i += 997) huge[i] = static_cast<char>('A' + i % 26);
+
+    for (const std::string* bytes : {&noise, &huge}) {
+        SCOPED_TRACE(bytes->size());
+        const QString path = Path("odd.csv");
+        WriteBytes(path, *bytes);
+        size_t rows = 0;
+        const std::string expected = Resaved(path, &rows);
+        Open(path);
+        ASSERT_EQ(static_cast<size_t>(list_->model()->rowCount()), rows);
+        ShowAll();
+        ClickHeader(0);  // sorting them works too
+        ShowAll();
+        ClickHeader(0);
+        Run("FileSaveCmd");
+        EXPECT_EQ(ReadBytes(path) == expected, true) << "the saved file differs from what was read";
+    }
+}
+
+TEST_F(HostileFiles, LongNamesKeepEveryByteThroughARename) {
+    std::string name(40000, 'n');
+    name[0] = 'L';
+    const std::string line = name + ",Vorname,,,,,,\r\n";
+    WriteBytes(Path("long.csv"), line);
+    Open(Path("long.csv"));
+    EXPECT_EQ(Column(0).value(0).size(), 4096);  // the start of it is what a cell can show
+
+    // F2 and Enter without a change: the editor hands back the whole name.
+    ClickRow(0);
+    QTest::keyClick(list_, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor);
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    Run("FileSaveCmd");
+    EXPECT_EQ(ReadBytes(Path("long.csv")) == line, true) << "the name came back changed";
+}
+
+// Accepts the open dialog with a typed name as it stands; the dialog itself
+// would step into a folder of that name instead.
+Answer TypeAndAccept(const QString& path) {
+    return [path](QWidget* w) {
+        w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
+        static_cast<QDialog*>(w)->done(QDialog::Accepted);
+    };
+}
+
+struct Unreadable {
+    const char* what;
+    const char* name;
+    const char* message;
+    bool needsPermissionBits;
+};
+
+TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
+    QDir().mkdir(Path("folder"));
+    WriteBytes(Path("secret.csv"), "Geheim,,,,,,,\r\n");
+    QFile::setPermissions(Path("secret.csv"), QFile::WriteOwner);
+    const Unreadable names[] = {
+        {"a folder", "folder", "Dateizugriff verweigert.", false},
+        {"a missing file", "missing.csv", "Datei nicht gefunden.", false},
+        {"a file in a missing folder", "nowhere/adressen.csv", "Ungültiger Dateiname.", false},
+        {"a file without read permission", "secret.csv", "Dateizugriff verweigert.", true},
+    };
+    WriteBytes(Path("start.csv"), ManyRows(20));
+    Open(Path("start.csv"));
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    const QStringList shown = Column(0);
+    for (const Unreadable& u : names) {
+        SCOPED_TRACE(u.what);
+        if (u.needsPermissionBits && ::geteuid() == 0) {
+            std::cout << "[ skipped ] " << u.what << ": root ignores permission bits; run through confined.sh\n";
+            continue;
+        }
+        QString title, text;
+        script_->Then(Click(QStringLiteral("&Ja")));
+        script_->Then(TypeAndAccept(Path(u.name)));
+        script_->Then(Read(&title, &text));
+        Run("FileOpenCmd");
+        EXPECT_EQ(text.toStdString(), u.message);
+        EXPECT_EQ(Column(0), shown);
+        EXPECT_TRUE(Doc().Modified);
+        EXPECT_EQ(Doc().FileName, Path(u.name).toStdString());
+    }
+}
+
+}  // namespace
+}  // namespace windowtest
