@@ -474,6 +474,7 @@ int FileChannel::WriteAll(const char* p, size_t left) {
             if (errno == EINTR) continue;
             return errno;
         }
+        if (n == 0) return ENOSPC;  // nothing taken and no reason given: no room
         p += n;
         left -= static_cast<size_t>(n);
         written_ += static_cast<uint64_t>(n);

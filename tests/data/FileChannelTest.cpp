@@ -98,7 +98,9 @@ TEST(FileChannelFailures, OpeningAndCreating) {
 
 namespace {
 
-// Write calls fail with `err` once `okBytes` bytes have gone through.
+// Write calls fail with `err` once `okBytes` bytes have gone through; the
+// call that crosses the limit writes only up to it, as a disk filling up
+// does. With `err` 0 the failing calls take nothing and report no error.
 class FailingChannel : public FileChannel {
 public:
     FailingChannel(size_t okBytes, int err, bool failSync = false)
@@ -108,6 +110,12 @@ public:
 protected:
     long SysWrite(int fd, const char* buf, unsigned long n) override {
         if (n > ok_) {
+            if (ok_ > 0) {
+                const long w = FileChannel::SysWrite(fd, buf, ok_);
+                ok_ = 0;
+                return w;
+            }
+            if (err_ == 0) return 0;
             errno = err_;
             return -1;
         }
@@ -188,6 +196,8 @@ TEST(SafeSave, AFailedSaveLeavesTheOldFileAsItWas) {
         {"disk full after a block", 1 << 20, ENOSPC, false, 112},
         {"quota", 1 << 20, EDQUOT, false, 112},
         {"device error", 1 << 20, EIO, false, 1117},
+        {"short write, then disk full", (1 << 20) + 100, ENOSPC, false, 112},
+        {"writes that take nothing", 1000, 0, false, 112},
         {"flush to disk fails", SIZE_MAX, ENOSPC, true, 112},
     };
     for (const auto& c : cases) {
