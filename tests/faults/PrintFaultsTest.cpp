@@ -1,0 +1,46 @@
+// Print with no printer to print on: the error box says why, and the list,
+// its order and the unsaved changes stay as they were.
+#include "MainWindowHarness.h"
+#include "PdfPrinter.h"
+
+namespace windowtest {
+namespace {
+
+class PrintFaults : public MainWindowHarness {};
+
+TEST_F(PrintFaults, NoPrinterLeavesEverythingAsItWas) {
+    WriteBytes(Path("start.csv"), ManyRows(30));
+    Open(Path("start.csv"));
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    ClickHeader(1);
+    const QStringList shown = Column(0);
+
+    const struct {
+        const char* what;
+        bool hasDefault;
+        bool canOpen;
+        const char* message;
+    } faults[] = {
+        {"no default printer", false, true, "Zur Zeit ist kein Standarddrucker gewählt."},
+        {"printer cannot be opened", true, false, "Ausgewählter Drucker ist ungültig."},
+    };
+    for (const auto& f : faults) {
+        SCOPED_TRACE(f.what);
+        auto printer = std::make_unique<PdfPrinter>(Path("out.pdf"));
+        if (!f.hasDefault) printer->defaultName.clear();
+        printer->canOpen = f.canOpen;
+        form_->SetPrinter(std::move(printer));
+        QString title, text;
+        script_->Then(Read(&title, &text));
+        Run("FilePrintCmd");
+        EXPECT_EQ(text.toStdString(), f.message);
+        EXPECT_EQ(Column(0), shown);
+        EXPECT_TRUE(Doc().Modified);
+        EXPECT_EQ(Doc().SortColumn, 1);
+        EXPECT_FALSE(QFileInfo::exists(Path("out.pdf")));
+    }
+}
+
+}  // namespace
+}  // namespace windowtest
