@@ -2,6 +2,7 @@
 
 #include "Cp1252.h"
 #include "ErrorBox.h"
+#include "LongFields.h"
 
 namespace quorvel {
 namespace {
@@ -30,9 +31,7 @@ int AddressModel::columnCount(const QModelIndex& parent) const {
 QVariant AddressModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::EditRole)) return QVariant();
     std::string_view field = list_.Field(static_cast<size_t>(index.row()), index.column());
-    // A cell shows the start of a field, however wide the column is pulled;
-    // laying out all of a field of millions of characters at every paint
-    // would freeze the window. The editor gets the whole text.
+    // A cell shows the start of a huge field; the editor gets all of it.
     if (role == Qt::DisplayRole) field = field.substr(0, kShownCharacters);
     return FromCp1252(field);
 }

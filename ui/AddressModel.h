@@ -22,9 +22,6 @@ public:
 
     AddressList& List() { return list_; }
 
-    // The most characters of a field a cell shows: wider than any screen.
-    static constexpr size_t kShownCharacters = 4096;
-
     // While `locked` answers true (a print job reads the rows), the name
     // cannot be edited in place.
     void SetLocked(std::function<bool()> locked) { locked_ = std::move(locked); }

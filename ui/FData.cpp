@@ -16,6 +16,7 @@
 #include "Birthday.h"
 #include "Cp1252.h"
 #include "Errors.h"
+#include "LongFields.h"
 
 std::function<QString()> TDataForm::ShortDateFormat = [] {
     return QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -125,6 +126,8 @@ TDataForm::TDataForm(QWidget* parent)
 }
 
 void TDataForm::ClearEntry() {
+    for (QLineEdit* box : {EName, EVName, EStr, EPLZ, ETel, EHandy, EEmail}) box->setReadOnly(false);
+    for (auto& kept : kept_) kept.reset();
     EName->clear();
     EVName->clear();
     EStr->clear();
@@ -135,30 +138,42 @@ void TDataForm::ClearEntry() {
     EEmail->clear();
 }
 
+void TDataForm::SetBox(QLineEdit* box, int field, const std::string& text) {
+    const bool tooLong = text.size() > quorvel::kLongestEditable;
+    kept_[field] = tooLong ? std::optional<std::string>(text) : std::nullopt;
+    box->setReadOnly(tooLong);
+    box->setText(quorvel::FromCp1252(tooLong ? std::string_view(text).substr(0, quorvel::kShownCharacters)
+                                             : std::string_view(text)));
+}
+
+std::string TDataForm::BoxText(const QLineEdit* box, int field) const {
+    return kept_[field] ? *kept_[field] : quorvel::ToCp1252(box->text());
+}
+
 void TDataForm::LoadEntry(const quorvel::AddressEntry& entry) {
-    using quorvel::FromCp1252;
-    EName->setText(FromCp1252(entry.Name));
-    EVName->setText(FromCp1252(entry.VName));
-    EStr->setText(FromCp1252(entry.Str));
-    EPLZ->setText(FromCp1252(entry.PLZ));
-    ETel->setText(FromCp1252(entry.Tel));
-    EHandy->setText(FromCp1252(entry.Handy));
+    using namespace quorvel;
+    SetBox(EName, FieldName, entry.Name);
+    SetBox(EVName, FieldVName, entry.VName);
+    SetBox(EStr, FieldStr, entry.Str);
+    SetBox(EPLZ, FieldPLZ, entry.PLZ);
+    SetBox(ETel, FieldTel, entry.Tel);
+    SetBox(EHandy, FieldHandy, entry.Handy);
     SetPickerDate(entry.Geb.empty() ? Today() : BirthdayToDate(entry.Geb));
-    EEmail->setText(FromCp1252(entry.Email));
+    SetBox(EEmail, FieldEmail, entry.Email);
 }
 
 quorvel::AddressEntry TDataForm::StoreEntry() const {
-    using quorvel::ToCp1252;
+    using namespace quorvel;
     const QDate date = DTPGeb->date();
-    quorvel::AddressEntry entry;
-    entry.Name = ToCp1252(EName->text());
-    entry.VName = ToCp1252(EVName->text());
-    entry.Str = ToCp1252(EStr->text());
-    entry.PLZ = ToCp1252(EPLZ->text());
-    entry.Tel = ToCp1252(ETel->text());
-    entry.Handy = ToCp1252(EHandy->text());
-    entry.Geb = quorvel::DateToBirthday(quorvel::Date{date.year(), date.month(), date.day()});
-    entry.Email = ToCp1252(EEmail->text());
+    AddressEntry entry;
+    entry.Name = BoxText(EName, FieldName);
+    entry.VName = BoxText(EVName, FieldVName);
+    entry.Str = BoxText(EStr, FieldStr);
+    entry.PLZ = BoxText(EPLZ, FieldPLZ);
+    entry.Tel = BoxText(ETel, FieldTel);
+    entry.Handy = BoxText(EHandy, FieldHandy);
+    entry.Geb = DateToBirthday(Date{date.year(), date.month(), date.day()});
+    entry.Email = BoxText(EEmail, FieldEmail);
     return entry;
 }
 

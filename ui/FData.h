@@ -4,6 +4,8 @@
 #include <QDialog>
 #include <QString>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "AddressEntry.h"
 
@@ -53,6 +55,12 @@ private:
     // Refuses dates outside the picker's range with an EConvertError and
     // keeps the previous date then.
     void SetPickerDate(const QDate& date);
+    // A box shows its field; one too long to edit shows its start, read-only,
+    // and the field is kept to be given back whole.
+    void SetBox(QLineEdit* box, int field, const std::string& text);
+    std::string BoxText(const QLineEdit* box, int field) const;
+
+    std::optional<std::string> kept_[quorvel::FieldCount];
 
     QLabel* LName;
     QLabel* LVName;

@@ -13,7 +13,6 @@
 #include <QLayout>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
-#include <limits>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -22,6 +21,7 @@
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
+#include <limits>
 
 #include "AddressFile.h"
 #include "AddressModel.h"
@@ -29,6 +29,7 @@
 #include "ErrorBox.h"
 #include "FData.h"
 #include "FInfo.h"
+#include "LongFields.h"
 #include "Ordering.h"
 
 // Resources of a static library are only linked in when asked for by name.
@@ -72,8 +73,13 @@ protected:
         // dialog instead; nor may the editor open under a modal window.
         if (trigger == AllEditTriggers && !event && (doubleClicked_ || QApplication::activeModalWidget()))
             return false;
+        const QModelIndex name = index.siblingAtColumn(quorvel::FieldName);
+        auto* addresses = qobject_cast<quorvel::AddressModel*>(model());
+        if (name.isValid() && addresses &&
+            addresses->List().Name(static_cast<size_t>(name.row())).size() > quorvel::kLongestEditable)
+            return false;  // too long to edit: see LongFields.h
         if (trigger == EditKeyPressed && index.isValid() && index.column() != quorvel::FieldName)
-            return QTableView::edit(index.siblingAtColumn(quorvel::FieldName), trigger, event);
+            return QTableView::edit(name, trigger, event);
         return QTableView::edit(index, trigger, event);
     }
 

@@ -97,32 +97,42 @@ TEST_F(HostileFiles, RandomBytesAndAHundredMegabyteLine) {
     }
 }
 
-TEST_F(HostileFiles, LongNamesKeepEveryByteThroughARename) {
-    std::string name(40000, 'n');
-    name[0] = 'L';
-    const std::string line = name + ",Vorname,,,,,,\r\n";
-    WriteBytes(Path("long.csv"), line);
-    Open(Path("long.csv"));
-    EXPECT_EQ(Column(0).value(0).size(), 4096);  // the start of it is what a cell can show
+TEST_F(HostileFiles, LongFieldsKeepEveryByteThroughRenameAndEdit) {
+    // 40,000 characters can still be edited; 2 MB are shown in part and
+    // given back whole.
+    for (size_t length : {size_t(40000), size_t(2) << 20}) {
+        SCOPED_TRACE(length);
+        std::string name(length, 'n'), street(length, 's');
+        name[0] = 'L';
+        const std::string line = name + ",Vorname," + street + ",,,,24.12.80,\r\n";
+        if (Doc().Modified) script_->Then(Click(QStringLiteral("&Ja")));
+        WriteBytes(Path("long.csv"), line);
+        Open(Path("long.csv"));
+        EXPECT_EQ(Column(0).value(0).size(), 4096);  // the start of it is what a cell can show
 
-    // F2 and Enter without a change: the editor hands back the whole name.
-    ClickRow(0);
-    QTest::keyClick(list_, Qt::Key_F2);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    ASSERT_TRUE(editor);
-    QTest::keyClick(editor, Qt::Key_Return);
-    Settle();
-    Run("FileSaveCmd");
-    EXPECT_EQ(ReadBytes(Path("long.csv")) == line, true) << "the name came back changed";
-}
+        // F2 and Enter without a change: the name comes back whole, or the
+        // editor does not open for a name too long to edit.
+        ClickRow(0);
+        QTest::keyClick(list_, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        EXPECT_EQ(editor != nullptr, length == 40000);
+        if (editor) QTest::keyClick(editor, Qt::Key_Return);
+        Settle();
 
-// Accepts the open dialog with a typed name as it stands; the dialog itself
-// would step into a folder of that name instead.
-Answer TypeAndAccept(const QString& path) {
-    return [path](QWidget* w) {
-        w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(path);
-        static_cast<QDialog*>(w)->done(QDialog::Accepted);
-    };
+        // The dialog: OK with the first name changed keeps the others whole.
+        bool readOnly = false;
+        script_->Then([&](QWidget* w) {
+            readOnly = w->findChild<QLineEdit*>(QStringLiteral("EName"))->isReadOnly();
+            auto* first = w->findChild<QLineEdit*>(QStringLiteral("EVName"));
+            first->setText(QStringLiteral("Erika"));
+            w->findChild<QPushButton*>(QStringLiteral("BOK"))->click();
+        });
+        Run("EditEditCmd");
+        EXPECT_EQ(readOnly, length > 40000);
+        Run("FileSaveCmd");
+        EXPECT_EQ(ReadBytes(Path("long.csv")) == name + ",Erika," + street + ",,,,24.12.80,\r\n", true)
+            << "a long field came back changed";
+    }
 }
 
 struct Unreadable {
@@ -146,6 +156,7 @@ TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
     Open(Path("start.csv"));
     ClickRow(0);
     Run("EditDeleteCmd");
+    ASSERT_TRUE(Doc().Modified);
     const QStringList shown = Column(0);
     for (const Unreadable& u : names) {
         SCOPED_TRACE(u.what);
@@ -155,7 +166,7 @@ TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
         }
         QString title, text;
         script_->Then(Click(QStringLiteral("&Ja")));
-        script_->Then(TypeAndAccept(Path(u.name)));
+        script_->Then(Type(Path(u.name), false));
         script_->Then(Read(&title, &text));
         Run("FileOpenCmd");
         EXPECT_EQ(text.toStdString(), u.message);

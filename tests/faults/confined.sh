@@ -16,12 +16,13 @@ fi
 
 if [ -z "${QUORVEL_CONFINED:-}" ]; then
   # A mount namespace of its own: the small file system is seen by this run
-  # only and disappears with it.
+  # only and disappears with it. In a chroot, whose root is no mount point,
+  # the mounts cannot be made private; the small file system is then mounted
+  # for all to see and unmounted when the run ends.
   if unshare -m --propagation private true 2>/dev/null; then
-    QUORVEL_CONFINED=1 exec unshare -m --propagation private "$0" "$prog" "$@"
+    QUORVEL_CONFINED=private exec unshare -m --propagation private "$0" "$prog" "$@"
   fi
-  echo "confined.sh: no private mounts here; the full-disk cases are skipped" >&2
-  export QUORVEL_CONFINED=nomount
+  export QUORVEL_CONFINED=shared
 fi
 
 nobody=65534
@@ -33,8 +34,10 @@ mkdir -p "$work/bin" "$work/home" "$work/run" "$work/tmp" "$work/small"
 cp "$prog" "$work/bin/"
 chown "$nobody:$nobody" "$work/home" "$work/run" "$work/tmp"
 chmod 700 "$work/run"
-if [ "$QUORVEL_CONFINED" = 1 ] && mount -t tmpfs -o size=64k,mode=0777 quorvel-small "$work/small"; then
+if mount -t tmpfs -o size=64k,mode=0777 quorvel-small "$work/small"; then
   export QUORVEL_SMALL_DISK=$work/small
+else
+  echo "confined.sh: cannot mount a small file system here; the full-disk cases are skipped" >&2
 fi
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp USER=nobody LOGNAME=nobody
 setpriv --reuid=$nobody --regid=$nobody --clear-groups "$work/bin/$(basename "$prog")" "$@"

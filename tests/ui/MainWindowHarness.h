@@ -68,8 +68,11 @@ private:
     QWidget* answered_ = nullptr;
 };
 
-inline Answer Type(const QString& path) {
-    return [path](QWidget* w) {
+// Types a name into a file dialog; `enter` then ends the dialog. Without
+// `enter` the dialog is accepted with the name as it stands, where the
+// dialog itself would step into a folder of that name.
+inline Answer Type(const QString& path, bool enter = true) {
+    return [path, enter](QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!qobject_cast<QFileDialog*>(w) || !edit) {
             ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
@@ -85,7 +88,10 @@ inline Answer Type(const QString& path) {
             return edit->hasFocus();
         }));
         edit->setText(path);
-        QTest::keyClick(edit, Qt::Key_Return);
+        if (enter)
+            QTest::keyClick(edit, Qt::Key_Return);
+        else
+            static_cast<QDialog*>(w)->done(QDialog::Accepted);
     };
 }
 
@@ -97,7 +103,8 @@ inline Answer Click(const QString& text) {
     return [text](QWidget* w) {
         for (auto* b : w->findChildren<QAbstractButton*>())
             if (b->text() == text) return b->click();
-        ADD_FAILURE() << "no button " << text.toStdString();
+        ADD_FAILURE() << "no button " << text.toStdString() << " in " << w->metaObject()->className();
+        if (auto* d = qobject_cast<QDialog*>(w)) d->reject();  // fail, don't hang
     };
 }
 
