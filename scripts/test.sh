@@ -13,3 +13,5 @@ trap '"$cups_private" stop' EXIT
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
+# The same suite once more, built with ASan, LSan and UBSan (build-asan/).
+../scripts/sanitize.sh "$@"

@@ -39,5 +39,10 @@ if mount -t tmpfs -o size=64k,mode=0777 quorvel-small "$work/small"; then
 else
   echo "confined.sh: cannot mount a small file system here; the full-disk cases are skipped" >&2
 fi
+# A suppressions file for the leak checker goes along as well.
+if [[ "${LSAN_OPTIONS:-}" =~ suppressions=([^:]+) ]]; then
+  cp "${BASH_REMATCH[1]}" "$work/bin/lsan.supp"
+  LSAN_OPTIONS=${LSAN_OPTIONS/suppressions=${BASH_REMATCH[1]}/suppressions=$work/bin/lsan.supp}
+fi
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run TMPDIR=$work/tmp USER=nobody LOGNAME=nobody
 setpriv --reuid=$nobody --regid=$nobody --clear-groups "$work/bin/$(basename "$prog")" "$@"

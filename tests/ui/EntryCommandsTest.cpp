@@ -45,7 +45,12 @@ Answer Fill(Typed typed, const char* button = nullptr) {
             ADD_FAILURE() << "the data dialog was expected, not " << dialog->objectName().toStdString();
             return static_cast<QDialog*>(dialog)->reject();
         }
-        EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+        // Wait until the dialog itself is the active window. A window counts
+        // as active for QTest::qWaitForWindowActive while the main window it
+        // belongs to is, so that wait can end before the dialog's activation
+        // has arrived; a Tab pressed then moves the focus without a focus-in,
+        // and the box is entered later, without its text selected.
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
         int at = 0;
         for (const auto& [box, text] : typed) {
             for (const int to = BoxIndex(box); at < to; ++at) KeyIn(dialog, Qt::Key_Tab);
