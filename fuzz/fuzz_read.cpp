@@ -5,6 +5,8 @@
 //    lines, CR LF pairs and end markers fall across reads at every place;
 //  - ReadAddresses over a channel that is no file channel (its general
 //    loop, which stores rows field by field).
+// Some inputs are also read as the start of a file over 4 MiB, which takes
+// the bulk reader's and the save's second threads.
 // Every way must give the same lines as a plain reading of the line rules,
 // and the same rows placed by the list's order. The rows written back and
 // read again must be the same rows, byte for byte the joined lines, as long
@@ -204,19 +206,14 @@ void Save(const AddressList& list, FileChannel& channel, const std::string& path
     CheckIO(channel);
 }
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+// Reads and writes back one file's bytes every way (see the top).
+void Check(const uint8_t* data, size_t size, uint32_t hash) {
     const ScratchDir& dir = ScratchDir::Get();
     const std::string in = dir.File("in.csv");
     const std::string out = dir.File("out.csv");
     const std::string out2 = dir.File("out2.csv");
     WriteFile(in, data, size);
 
-    // The input chooses the read pattern and a second sort state, the same
-    // every time it runs.
-    uint32_t hash = 2166136261u;
-    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
     const SortState byName{0, +1};  // what Open uses
     const SortState other{static_cast<int>(hash % FieldCount), (hash >> 3) & 1 ? -1 : +1};
 
@@ -263,7 +260,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& e : expected)
         for (int k = 0; k < FieldCount && plainFields; ++k)
             plainFields = e.Field(k).find(kEndMarker) == std::string::npos;
-    if (!plainFields) return 0;
+    if (!plainFields) return;
 
     Save(list, Channel(0), out);
     FUZZ_CHECK(ReadFile(out) == Joined(expected));
@@ -280,5 +277,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AddressList back;
     LoadAddressFile(back, out, byName);
     FUZZ_CHECK(Rows(back) == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The input chooses the read pattern and a second sort state, the same
+    // every time it runs.
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    Check(data, size, hash);
+
+    // One input in 1024 is also read as the start of a file over 4 MiB (a
+    // long line follows it), which a second thread reads while this one
+    // takes the lines, and which is saved through the writer thread. Such
+    // a file takes far longer than a small one, hence not every time.
+    if (hash % 1024 == 1) {
+        static std::vector<uint8_t> big;
+        big.assign(data, data + size);
+        big.push_back('\n');
+        big.insert(big.end(), (size_t(4) << 20) + 1000, 'P');
+        big.push_back('\n');
+        Check(big.data(), big.size(), hash);
+    }
     return 0;
 }
