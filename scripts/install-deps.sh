@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+  clang libclang-rt-14-dev
 )
 
 missing=()

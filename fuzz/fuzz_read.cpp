@@ -1,0 +1,304 @@
+// Bytes of an address file in, read every way the system reads a file:
+//  - the bulk reader, as Open does it (LoadAddressFile);
+//  - the channel's line-at-a-time interface (Eof/ReadLine) and GetField;
+//  - both again over a channel whose reads return few bytes at a time, so
+//    lines, CR LF pairs and end markers fall across reads at every place;
+//  - ReadAddresses over a channel that is no file channel (its general
+//    loop, which stores rows field by field).
+// Some inputs are also read as the start of a file over 4 MiB, which takes
+// the bulk reader's and the save's second threads.
+// Every way must give the same lines as a plain reading of the line rules,
+// and the same rows placed by the list's order. The rows written back and
+// read again must be the same rows, byte for byte the joined lines, as long
+// as no field holds an end marker (commas, CR and LF cannot be in a field
+// that was read).
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "AddressFile.h"
+#include "AddressList.h"
+#include "Errors.h"
+#include "FileChannel.h"
+#include "FuzzSupport.h"
+#include "Ordering.h"
+
+using namespace quorvel;
+using quorvel::fuzz::ScratchDir;
+
+namespace {
+
+constexpr char kEndMarker = 0x1A;
+
+// The line rules, read plainly byte by byte: LF ends a line, every CR is
+// dropped (the one of a CR LF with the rest), the end of the data ends the
+// last line, an end marker at the start of a line ends the data, and one
+// inside a line ends the line and the data where its file offset is a
+// multiple of 128.
+std::vector<std::string> PlainLines(const uint8_t* data, size_t size) {
+    std::vector<std::string> lines;
+    std::string line;
+    bool inLine = false;
+    for (size_t at = 0; at < size; ++at) {
+        const char c = static_cast<char>(data[at]);
+        if (!inLine) {
+            if (c == kEndMarker) return lines;
+            inLine = true;
+        } else if (c == kEndMarker && at % 128 == 0) {
+            lines.push_back(line);
+            return lines;
+        }
+        if (c == '\n') {
+            lines.push_back(line);
+            line.clear();
+            inLine = false;
+        } else if (c != '\r') {
+            line.push_back(c);
+        }
+    }
+    if (inLine) lines.push_back(line);
+    return lines;
+}
+
+AddressEntry EntryOfLine(const std::string& line) {
+    AddressEntry e;
+    for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
+    return e;
+}
+
+// Where a load puts the lines: a stable sort of the rows up to the last one
+// with a name, the rows after it in file order (the same as a full stable
+// re-sort after every line with a name).
+std::vector<AddressEntry> Placed(std::vector<AddressEntry> rows, SortState sort) {
+    if (sort.Column < 0 || sort.Column >= FieldCount) return rows;
+    size_t named = 0;
+    for (size_t i = rows.size(); i > 0; --i) {
+        if (!rows[i - 1].Name.empty()) {
+            named = i;
+            break;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(named),
+                     [&](const AddressEntry& a, const AddressEntry& b) {
+                         return CompareKeys(a.Field(sort.Column), b.Field(sort.Column), sort.Direction) < 0;
+                     });
+    return rows;
+}
+
+std::vector<AddressEntry> Rows(const AddressList& list) {
+    std::vector<AddressEntry> rows;
+    rows.reserve(list.Count());
+    for (size_t i = 0; i < list.Count(); ++i) rows.push_back(list.Entry(i));
+    return rows;
+}
+
+// A file channel whose reads return a few bytes at a time, in a pattern
+// drawn from the data itself so each input reads the same way every run.
+class ShortReads : public FileChannel {
+public:
+    ~ShortReads() override { Discard(); }
+    void Seed(uint32_t seed) { state_ = seed | 1u; }
+
+protected:
+    long SysRead(int fd, char* buf, unsigned long n) override {
+        static const unsigned long kSteps[] = {1, 2, 3, 7, 64, 127, 128, 129, 255, 256, 1000, 4096};
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        const unsigned long step = kSteps[state_ % (sizeof kSteps / sizeof kSteps[0])];
+        return FileChannel::SysRead(fd, buf, std::min(n, step));
+    }
+
+private:
+    uint32_t state_ = 1;
+};
+
+// Hands every call on to a channel; being no file channel itself, it makes
+// ReadAddresses and WriteAddresses take their general loops.
+class Forward : public TextChannel {
+public:
+    explicit Forward(FileChannel& inner) : inner_(inner) {}
+    void Write(std::string_view text) override { inner_.Write(text); Take(); }
+    void WriteLineEnd() override { inner_.WriteLineEnd(); Take(); }
+    bool Eof() override { const bool e = inner_.Eof(); Take(); return e; }
+    std::string ReadLine() override { std::string s = inner_.ReadLine(); Take(); return s; }
+    void Close() override { inner_.Close(); Take(); }
+
+private:
+    void Take() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
+    FileChannel& inner_;
+};
+
+std::vector<std::string> LineByLine(FileChannel& ch, const std::string& path) {
+    ch.OpenRead(path);
+    FUZZ_CHECK(ch.PendingIOError() == 0);
+    std::vector<std::string> lines;
+    std::string line;
+    while (!ch.Eof()) {
+        ch.ReadLineInto(line);
+        lines.push_back(line);
+    }
+    FUZZ_CHECK(ch.PendingIOError() == 0);
+    ch.Close();
+    return lines;
+}
+
+void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) quorvel::fuzz::Fail("cannot write the input file");
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) quorvel::fuzz::Fail("cannot write the input file");
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) quorvel::fuzz::Fail("cannot read the saved file");
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) bytes.append(buf, static_cast<size_t>(n));
+    ::close(fd);
+    return bytes;
+}
+
+std::string Joined(const std::vector<AddressEntry>& rows) {
+    std::string bytes;
+    for (const auto& e : rows) {
+        for (int k = 0; k < FieldCount; ++k) {
+            if (k > 0) bytes.push_back(',');
+            bytes += e.Field(k);
+        }
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+
+// The channels live as long as the process: a channel keeps its 1 MiB
+// buffer from one file to the next, and fresh ones for every input would
+// make the sanitizers' large allocations the bulk of the work.
+FileChannel& Channel(int i) {
+    static FileChannel channels[3];
+    return channels[i];
+}
+
+ShortReads& ShortChannel(int i, uint32_t seed) {
+    static ShortReads channels[2];
+    channels[i].Seed(seed);
+    return channels[i];
+}
+
+void Save(const AddressList& list, FileChannel& channel, const std::string& path) {
+    // What SaveAddressFile does, on a channel that is kept.
+    channel.Create(path);
+    CheckIO(channel);
+    WriteAddresses(list, channel);
+    channel.Close();
+    CheckIO(channel);
+}
+
+// Reads and writes back one file's bytes every way (see the top).
+void Check(const uint8_t* data, size_t size, uint32_t hash) {
+    const ScratchDir& dir = ScratchDir::Get();
+    const std::string in = dir.File("in.csv");
+    const std::string out = dir.File("out.csv");
+    const std::string out2 = dir.File("out2.csv");
+    WriteFile(in, data, size);
+
+    const SortState byName{0, +1};  // what Open uses
+    const SortState other{static_cast<int>(hash % FieldCount), (hash >> 3) & 1 ? -1 : +1};
+
+    // The line rules, three ways.
+    const std::vector<std::string> plain = PlainLines(data, size);
+    FUZZ_CHECK(LineByLine(Channel(0), in) == plain);
+    FUZZ_CHECK(LineByLine(ShortChannel(0, hash), in) == plain);
+
+    std::vector<AddressEntry> lines;
+    lines.reserve(plain.size());
+    for (const auto& l : plain) lines.push_back(EntryOfLine(l));
+    const std::vector<AddressEntry> expected = Placed(lines, byName);
+    const std::vector<AddressEntry> expectedOther = Placed(lines, other);
+
+    // Open: the bulk reader.
+    AddressList list;
+    LoadAddressFile(list, in, byName);
+    FUZZ_CHECK(Rows(list) == expected);
+
+    // The bulk reader over short reads.
+    {
+        AddressList l;
+        ShortReads& ch = ShortChannel(1, hash * 2654435761u);
+        ch.OpenRead(in);
+        ReadAddresses(l, ch, other);
+        ch.Close();
+        FUZZ_CHECK(Rows(l) == expectedOther);
+    }
+    // The general loop, line by line through the channel interface, for one
+    // input in eight: its list takes a 1 MiB block for the first row, and
+    // the sanitizers make such allocations slow.
+    if (hash % 8 == 0) {
+        AddressList l;
+        FileChannel& inner = Channel(1);
+        inner.OpenRead(in);
+        Forward ch(inner);
+        ReadAddresses(l, ch, other);
+        ch.Close();
+        FUZZ_CHECK(Rows(l) == expectedOther);
+    }
+
+    // Written and read back.
+    bool plainFields = true;
+    for (const auto& e : expected)
+        for (int k = 0; k < FieldCount && plainFields; ++k)
+            plainFields = e.Field(k).find(kEndMarker) == std::string::npos;
+    if (!plainFields) return;
+
+    Save(list, Channel(0), out);
+    FUZZ_CHECK(ReadFile(out) == Joined(expected));
+    {
+        // The general write loop gives the same bytes.
+        FileChannel& inner = Channel(2);
+        inner.Create(out2);
+        Forward ch(inner);
+        WriteAddresses(list, ch);
+        ch.Close();
+        FUZZ_CHECK(ch.PendingIOError() == 0);
+        FUZZ_CHECK(ReadFile(out2) == Joined(expected));
+    }
+    AddressList back;
+    LoadAddressFile(back, out, byName);
+    FUZZ_CHECK(Rows(back) == expected);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // The input chooses the read pattern and a second sort state, the same
+    // every time it runs.
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+    Check(data, size, hash);
+
+    // One input in 1024 is also read as the start of a file over 4 MiB (a
+    // long line follows it), which a second thread reads while this one
+    // takes the lines, and which is saved through the writer thread. Such
+    // a file takes far longer than a small one, hence not every time.
+    if (hash % 1024 == 1) {
+        static std::vector<uint8_t> big;
+        big.assign(data, data + size);
+        big.push_back('\n');
+        big.insert(big.end(), (size_t(4) << 20) + 1000, 'P');
+        big.push_back('\n');
+        Check(big.data(), big.size(), hash);
+    }
+    return 0;
+}
