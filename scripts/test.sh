@@ -15,3 +15,6 @@ cd build
 ctest --output-on-failure -j"$(nproc)" "$@"
 # The same suite once more, built with ASan, LSan and UBSan (build-asan/).
 ../scripts/sanitize.sh "$@"
+# The fuzz targets: their corpus replayed, then 20 seconds of fuzzing each
+# (./scripts/fuzz.sh without a number fuzzes for ten minutes each).
+../scripts/fuzz.sh 20
