@@ -22,8 +22,6 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AddressForm.windowIcon());
     TDataForm DataForm(&AddressForm);
     TAboutBox AboutBox(&AddressForm);
-    DataForm.hide();
-    AboutBox.hide();
     AddressForm.SetDialogs(&DataForm, &AboutBox);
 
     AddressForm.show();

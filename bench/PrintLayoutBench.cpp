@@ -2,8 +2,6 @@
 // Qt for the printer font: the other measurements stay free of Qt's memory.
 //
 //   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts"
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -17,6 +15,7 @@
 #include "Errors.h"
 #include "PrintLayout.h"
 #include "Printing.h"
+#include "Headless.h"
 
 namespace quorvel {
 
@@ -59,15 +58,10 @@ int Run(int argc, char** argv) {
         std::fprintf(stderr, "usage: quorvel_bench_print FILE\n");
         return 2;
     }
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        // Qt wants a folder of its own for run-time files, or it says so.
-        const QByteArray dir = "/tmp/quorvel-bench-runtime-" + QByteArray::number(::getuid());
-        ::mkdir(dir.constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
-    int qtArgc = 3;
-    char arg0[] = "quorvel_bench_print", arg1[] = "-platform", arg2[] = "offscreen";
-    char* qtArgv[] = {arg0, arg1, arg2, nullptr};
+    PrepareHeadlessQt();
+    int qtArgc = 1;
+    char arg0[] = "quorvel_bench_print";
+    char* qtArgv[] = {arg0, nullptr};
     QGuiApplication app(qtArgc, qtArgv);
 
     AddressList list;

@@ -4,8 +4,6 @@
 // the window with the list loaded.
 //
 //   quorvel_bench_window FILE     prints "window.*" figures, one per line
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +26,7 @@
 #include "FData.h"
 #include "FInfo.h"
 #include "FMain.h"
+#include "Headless.h"
 
 namespace {
 
@@ -89,22 +88,16 @@ int main(int argc, char** argv) {
         return 2;
     }
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
-    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
-        const QByteArray dir = "/tmp/quorvel-bench-runtime-" + QByteArray::number(::getuid());
-        ::mkdir(dir.constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", dir);
-    }
-    int qtArgc = 3;
-    char arg0[] = "quorvel_bench_window", arg1[] = "-platform", arg2[] = "offscreen";
-    char* qtArgv[] = {arg0, arg1, arg2, nullptr};
+    PrepareHeadlessQt();
+    int qtArgc = 1;
+    char arg0[] = "quorvel_bench_window";
+    char* qtArgv[] = {arg0, nullptr};
     QApplication app(qtArgc, qtArgv);
 
     // As the program starts: the main window and its two dialogs.
     TAddressForm form;
     TDataForm dataForm(&form);
     TAboutBox aboutBox(&form);
-    dataForm.hide();
-    aboutBox.hide();
     form.SetDialogs(&dataForm, &aboutBox);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) Fail("the main window never showed");

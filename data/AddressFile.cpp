@@ -72,13 +72,12 @@ std::string_view GetField(std::string_view line, int n) {
 
 void WriteAddresses(const AddressList& list, TextChannel& channel) {
     const size_t n = list.Count();
-    // A file takes the same bytes a line at a time where the list holds the
-    // fields joined by commas already.
-    auto* file = dynamic_cast<FileChannel*>(&channel);
     std::string_view line;
     for (size_t i = 0; i < n; ++i) {
-        if (file != nullptr && list.JoinedFields(i, line)) {
-            file->WriteLine(line);
+        // Where the list holds the fields joined by commas already, the line
+        // goes in one piece.
+        if (list.JoinedFields(i, line)) {
+            channel.WriteLine(line);
             CheckIO(channel);
             continue;
         }
@@ -94,40 +93,33 @@ void WriteAddresses(const AddressList& list, TextChannel& channel) {
 
 void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort) {
     list.Clear();
-    if (auto* file = dynamic_cast<FileChannel*>(&channel)) {
-        // The file's bytes go once, straight into the list's store; the
-        // rows read before a failure are placed and shown as below.
-        list.BeginAppend(static_cast<size_t>(file->FileSize()));
-        ListSink sink(list);
-        try {
-            file->ReadLines(sink);
-        } catch (...) {
-            list.EndAppend(sort);
-            throw;
-        }
-        list.EndAppend(sort);
-        CheckIO(channel);
-        return;
-    }
-    list.BeginAppend();
+    auto* file = dynamic_cast<FileChannel*>(&channel);
+    list.BeginAppend(file ? static_cast<size_t>(file->FileSize()) : 0);
     // The rows read so far are placed and shown even when reading fails.
     try {
-        std::string line;
-        std::string_view fields[FieldCount];
-        while (true) {
-            const bool eof = channel.Eof();
-            CheckIO(channel);
-            if (eof) break;
-            channel.ReadLineInto(line);
-            CheckIO(channel);
-            SplitLine(line, fields);
-            list.AppendFields(fields);
+        if (file) {
+            // The file's bytes go once, straight into the list's store.
+            ListSink sink(list);
+            file->ReadLines(sink);
+        } else {
+            std::string line;
+            std::string_view fields[FieldCount];
+            while (true) {
+                const bool eof = channel.Eof();
+                CheckIO(channel);
+                if (eof) break;
+                channel.ReadLineInto(line);
+                CheckIO(channel);
+                SplitLine(line, fields);
+                list.AppendFields(fields);
+            }
         }
     } catch (...) {
         list.EndAppend(sort);
         throw;
     }
     list.EndAppend(sort);
+    CheckIO(channel);
 }
 
 void LoadAddressFile(AddressList& list, const std::string& path, SortState sort) {
@@ -141,6 +133,10 @@ void LoadAddressFile(AddressList& list, const std::string& path, SortState sort)
 
 void SaveAddressFile(const AddressList& list, const std::string& path) {
     FileChannel channel;
+    SaveAddressFile(list, path, channel);
+}
+
+void SaveAddressFile(const AddressList& list, const std::string& path, FileChannel& channel) {
     channel.Create(path);
     CheckIO(channel);
     WriteAddresses(list, channel);

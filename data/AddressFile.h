@@ -8,6 +8,7 @@
 namespace quorvel {
 
 class AddressList;
+class FileChannel;
 class TextChannel;
 
 // Field n (0..7) of a line: the line split at every comma, piece n, or ""
@@ -29,5 +30,8 @@ void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort);
 // closed, and a save dropped by it leaves the old file as it was.
 void LoadAddressFile(AddressList& list, const std::string& path, SortState sort);
 void SaveAddressFile(const AddressList& list, const std::string& path);
+// Save through an unopened channel of the caller's (one whose system calls
+// fail, say); on a failure the caller drops it.
+void SaveAddressFile(const AddressList& list, const std::string& path, FileChannel& channel);
 
 }  // namespace quorvel

@@ -140,7 +140,6 @@ AddressEntry AddressList::Entry(size_t row) const {
     return e;
 }
 
-bool AddressList::HasFields(size_t row) const { return rows_[row].data != nullptr; }
 
 AddressList::Row AddressList::MakeRow(const std::string_view (&fields)[FieldCount]) {
     size_t total = 0;
@@ -260,37 +259,37 @@ void AddressList::Resort(size_t row, SortState sort) {
     if (sort.Column < 0 || sort.Column >= FieldCount) return;
     const int k = sort.Column;
     const int dir = sort.Direction;
-    const std::string_view key = Field(row, k);
+    const std::string_view key = FieldOf(rows_[row], k);
 
     size_t before = 0;  // other rows that go before `row`
-    bool othersInOrder = true;
-    size_t prev = n;
+    bool first = true;
+    std::string_view prevKey;
     for (size_t i = 0; i < n; ++i) {
         if (i == row) continue;
-        const std::string_view ki = Field(i, k);
-        if (prev != n && CompareKeys(Field(prev, k), ki, dir) > 0) {
-            othersInOrder = false;
-            break;
+        const std::string_view ki = FieldOf(rows_[i], k);
+        if (!first && CompareKeys(prevKey, ki, dir) > 0) {
+            Sort(sort);  // the others are out of order
+            return;
         }
-        prev = i;
+        first = false;
+        prevKey = ki;
         const int c = CompareKeys(ki, key, dir);
         if (c < 0 || (c == 0 && i < row)) ++before;
     }
-    if (!othersInOrder) {
-        Sort(sort);
-        return;
-    }
     if (before == row) return;
-    std::vector<uint32_t> order(n);
-    for (size_t i = 0, src = 0; i < n; ++i) {
-        if (i == before) {
-            order[i] = static_cast<uint32_t>(row);
-            continue;
+    std::vector<uint32_t> order;
+    if (observer_) {
+        order.resize(n);
+        for (size_t i = 0, src = 0; i < n; ++i) {
+            if (i == before) {
+                order[i] = static_cast<uint32_t>(row);
+                continue;
+            }
+            if (src == row) ++src;
+            order[i] = static_cast<uint32_t>(src++);
         }
-        if (src == row) ++src;
-        order[i] = static_cast<uint32_t>(src++);
+        observer_->AboutToReorder();
     }
-    if (observer_) observer_->AboutToReorder();
     // One row moves; the others shift by one place.
     const Row moving = rows_[row];
     if (before < row) {

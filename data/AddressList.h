@@ -55,8 +55,6 @@ public:
     std::string_view Field(size_t row, int i) const;
     std::string_view Name(size_t row) const { return Field(row, FieldName); }
     AddressEntry Entry(size_t row) const;
-    // False for a row that AppendEmpty added and nothing has stored yet.
-    bool HasFields(size_t row) const;
 
     // Appends a new empty row at the end (no re-sort) and returns its position.
     size_t AppendEmpty();

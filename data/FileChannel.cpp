@@ -23,7 +23,6 @@ namespace {
 // block arithmetic simple, though the end-marker rule goes by file offset.
 constexpr size_t kBufferSize = 1 << 20;
 constexpr char kEndMarker = 0x1A;
-constexpr int kNotOpen = 103;  // an operation on a channel that is not open
 
 std::string DirName(const std::string& path) {
     const auto slash = path.find_last_of('/');

@@ -66,7 +66,7 @@ public:
     void ReadLines(LineSink& sink);
     // Writes one line and the line end, as Write(line) and WriteLineEnd()
     // would, without the calls through the channel interface.
-    void WriteLine(std::string_view line);
+    void WriteLine(std::string_view line) override;
 
     // The size of the open file for reading, as a hint for the reader.
     uint64_t FileSize() const { return fileSize_; }

@@ -9,7 +9,6 @@ namespace quorvel {
 namespace {
 
 // The I/O error code for using a channel that is not open.
-constexpr int NotOpen = 103;
 
 bool IsControl(char ch) {
     return ch == '\n' || ch == '\r' || ch == '\f' || ch == '\t';
@@ -34,7 +33,7 @@ void PrinterChannel::Open() {
 
 void PrinterChannel::Write(std::string_view text) {
     if (!open_) {
-        SetIOError(NotOpen);
+        SetIOError(kNotOpen);
         return;
     }
     while (!text.empty()) {
@@ -52,7 +51,7 @@ void PrinterChannel::WriteLineEnd() {
 
 void PrinterChannel::Close() {
     if (!open_) {
-        SetIOError(NotOpen);
+        SetIOError(kNotOpen);
         return;
     }
     Flush();

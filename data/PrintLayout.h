@@ -67,8 +67,6 @@ public:
     // Lays out what is still buffered, ends the last page and the job.
     void Close() override;
 
-    bool IsOpen() const { return open_; }
-
 private:
     static constexpr size_t BufferSize = 128;
 

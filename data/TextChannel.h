@@ -15,6 +15,11 @@ public:
     virtual void Write(std::string_view text) = 0;
     virtual void WriteChar(char c) { Write(std::string_view(&c, 1)); }
     virtual void WriteLineEnd() = 0;
+    // One line and the line end; a channel may take them in one step.
+    virtual void WriteLine(std::string_view line) {
+        Write(line);
+        WriteLineEnd();
+    }
 
     // Reading. Eof consumes nothing. ReadLine returns the line without its
     // line end and consumes the line end.
@@ -31,6 +36,8 @@ public:
     int PendingIOError() const { return pending_; }
 
 protected:
+    static constexpr int kNotOpen = 103;  // an operation on a channel that is not open
+
     // Keeps the first error until it is taken.
     void SetIOError(int code) { if (pending_ == 0) pending_ = code; }
 

@@ -57,9 +57,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(e.Message() == "'" + std::string(text) + "' ist kein g\xFCltiges Datum");
         return 0;
     }
-    FUZZ_CHECK(IsValidDate(date.Year, date.Month, date.Day));
-    FUZZ_CHECK(date.Year >= 1 && date.Year <= 9999 && date.Month >= 1 && date.Month <= 12 && date.Day >= 1 &&
-               date.Day <= 31);
+    // The date exists in the Gregorian calendar, checked here on its own
+    // terms rather than by the parser's own check.
+    static const int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    FUZZ_CHECK(date.Year >= 1 && date.Year <= 9999 && date.Month >= 1 && date.Month <= 12);
+    const bool leap = (date.Year % 4 == 0 && date.Year % 100 != 0) || date.Year % 400 == 0;
+    FUZZ_CHECK(date.Day >= 1 && date.Day <= kDays[date.Month - 1] + (date.Month == 2 && leap ? 1 : 0));
 
     const int yearDigits = YearDigits(text, order, separator);
     if (yearDigits == 0) {

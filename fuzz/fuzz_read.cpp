@@ -26,9 +26,13 @@
 #include "FileChannel.h"
 #include "FuzzSupport.h"
 #include "Ordering.h"
+#include "TestEntries.h"
 
 using namespace quorvel;
 using quorvel::fuzz::ScratchDir;
+using quorvel::test::EntryOfLine;
+using quorvel::test::Joined;
+using quorvel::test::Rows;
 
 namespace {
 
@@ -64,12 +68,6 @@ std::vector<std::string> PlainLines(const uint8_t* data, size_t size) {
     return lines;
 }
 
-AddressEntry EntryOfLine(const std::string& line) {
-    AddressEntry e;
-    for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
-    return e;
-}
-
 // Where a load puts the lines: a stable sort of the rows up to the last one
 // with a name, the rows after it in file order (the same as a full stable
 // re-sort after every line with a name).
@@ -86,13 +84,6 @@ std::vector<AddressEntry> Placed(std::vector<AddressEntry> rows, SortState sort)
                      [&](const AddressEntry& a, const AddressEntry& b) {
                          return CompareKeys(a.Field(sort.Column), b.Field(sort.Column), sort.Direction) < 0;
                      });
-    return rows;
-}
-
-std::vector<AddressEntry> Rows(const AddressList& list) {
-    std::vector<AddressEntry> rows;
-    rows.reserve(list.Count());
-    for (size_t i = 0; i < list.Count(); ++i) rows.push_back(list.Entry(i));
     return rows;
 }
 
@@ -118,7 +109,8 @@ private:
 };
 
 // Hands every call on to a channel; being no file channel itself, it makes
-// ReadAddresses and WriteAddresses take their general loops.
+// ReadAddresses take its general loop, and lines written to it go through
+// the channel interface's own WriteLine.
 class Forward : public TextChannel {
 public:
     explicit Forward(FileChannel& inner) : inner_(inner) {}
@@ -170,17 +162,6 @@ std::string ReadFile(const std::string& path) {
     return bytes;
 }
 
-std::string Joined(const std::vector<AddressEntry>& rows) {
-    std::string bytes;
-    for (const auto& e : rows) {
-        for (int k = 0; k < FieldCount; ++k) {
-            if (k > 0) bytes.push_back(',');
-            bytes += e.Field(k);
-        }
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 
 // The channels live as long as the process: a channel keeps its 1 MiB
@@ -195,15 +176,6 @@ ShortReads& ShortChannel(int i, uint32_t seed) {
     static ShortReads channels[2];
     channels[i].Seed(seed);
     return channels[i];
-}
-
-void Save(const AddressList& list, FileChannel& channel, const std::string& path) {
-    // What SaveAddressFile does, on a channel that is kept.
-    channel.Create(path);
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
 }
 
 // Reads and writes back one file's bytes every way (see the top).
@@ -262,10 +234,10 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
             plainFields = e.Field(k).find(kEndMarker) == std::string::npos;
     if (!plainFields) return;
 
-    Save(list, Channel(0), out);
+    SaveAddressFile(list, out, Channel(0));
     FUZZ_CHECK(ReadFile(out) == Joined(expected));
     {
-        // The general write loop gives the same bytes.
+        // Writing through the channel interface gives the same bytes.
         FileChannel& inner = Channel(2);
         inner.Create(out2);
         Forward ch(inner);

@@ -19,7 +19,7 @@ if ! [[ "$SECONDS_PER_TARGET" =~ ^[0-9]+$ ]] || [ "$SECONDS_PER_TARGET" -lt 1 ];
   exit 2
 fi
 if ! command -v clang++ >/dev/null 2>&1; then
-  echo "clang++ not found: run ./scripts/install-deps.sh (packages clang, libclang-rt-14-dev)" >&2
+  echo "clang++ not found: run ./scripts/install-deps.sh test (packages clang, libclang-rt-14-dev)" >&2
   exit 2
 fi
 

@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs the whole test suite headless.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh test
 ./scripts/build.sh
 # The print tests print through a CUPS scheduler of the test run's own
 # (reached through CUPS_SERVER); the machine's printers stay untouched.

@@ -45,7 +45,10 @@ QVariant AddressModel::headerData(int section, Qt::Orientation orientation, int 
 Qt::ItemFlags AddressModel::flags(const QModelIndex& index) const {
     if (!index.isValid()) return Qt::NoItemFlags;
     Qt::ItemFlags f = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-    if (index.column() == FieldName && !(locked_ && locked_())) f |= Qt::ItemIsEditable;
+    // A name too long to edit (LongFields.h) is not renamed in place.
+    if (index.column() == FieldName && !(locked_ && locked_()) &&
+        list_.Name(static_cast<size_t>(index.row())).size() <= kLongestEditable)
+        f |= Qt::ItemIsEditable;
     return f;
 }
 

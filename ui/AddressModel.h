@@ -20,8 +20,6 @@ public:
     AddressModel(AddressList& list, std::function<SortState()> sortState, QObject* parent = nullptr);
     ~AddressModel() override;
 
-    AddressList& List() { return list_; }
-
     // While `locked` answers true (a print job reads the rows), the name
     // cannot be edited in place.
     void SetLocked(std::function<bool()> locked) { locked_ = std::move(locked); }

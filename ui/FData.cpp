@@ -4,7 +4,6 @@
 
 #include <QDateEdit>
 #include <QEvent>
-#include <QFont>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -40,8 +39,7 @@ bool IsEnter(const QKeyEvent* event) {
 char DateSeparator(const QString& format) {
     for (const QChar ch : format) {
         if (ch.isLetter() || ch == QLatin1Char(' ')) continue;
-        const std::string bytes = quorvel::ToCp1252(QString(ch));
-        return bytes.empty() ? '.' : bytes.front();
+        return quorvel::ToCp1252(QString(ch)).front();  // one byte for one character
     }
     return '.';
 }
@@ -119,61 +117,56 @@ TDataForm::TDataForm(QWidget* parent)
     connect(BOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
 
+    QLineEdit* const boxes[] = {EName, EVName, EStr, EPLZ, ETel, EHandy, nullptr, EEmail};
+    std::copy(std::begin(boxes), std::end(boxes), boxes_);
+
     // The picker stands between the postcode and the telephone but is
     // reached last, after the two buttons.
     QWidget* const order[] = {EName, EVName, EStr, EPLZ, ETel, EHandy, EEmail, BOK, BCancel, DTPGeb};
     for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
+// The fields go in column order; the birthday is the picker's, between the
+// mobile number and the e-mail address.
 void TDataForm::ClearEntry() {
-    for (QLineEdit* box : {EName, EVName, EStr, EPLZ, ETel, EHandy, EEmail}) box->setReadOnly(false);
-    for (auto& kept : kept_) kept.reset();
-    EName->clear();
-    EVName->clear();
-    EStr->clear();
-    EPLZ->clear();
-    ETel->clear();
-    EHandy->clear();
-    SetPickerDate(Today());
-    EEmail->clear();
-}
-
-void TDataForm::SetBox(QLineEdit* box, int field, const std::string& text) {
-    const bool tooLong = text.size() > quorvel::kLongestEditable;
-    kept_[field] = tooLong ? std::optional<std::string>(text) : std::nullopt;
-    box->setReadOnly(tooLong);
-    box->setText(quorvel::FromCp1252(tooLong ? std::string_view(text).substr(0, quorvel::kShownCharacters)
-                                             : std::string_view(text)));
-}
-
-std::string TDataForm::BoxText(const QLineEdit* box, int field) const {
-    return kept_[field] ? *kept_[field] : quorvel::ToCp1252(box->text());
+    for (int i = 0; i < quorvel::FieldCount; ++i) {
+        if (i == quorvel::FieldGeb) {
+            SetPickerDate(Today());
+            continue;
+        }
+        kept_[i].reset();
+        boxes_[i]->setReadOnly(false);
+        boxes_[i]->clear();
+    }
 }
 
 void TDataForm::LoadEntry(const quorvel::AddressEntry& entry) {
-    using namespace quorvel;
-    SetBox(EName, FieldName, entry.Name);
-    SetBox(EVName, FieldVName, entry.VName);
-    SetBox(EStr, FieldStr, entry.Str);
-    SetBox(EPLZ, FieldPLZ, entry.PLZ);
-    SetBox(ETel, FieldTel, entry.Tel);
-    SetBox(EHandy, FieldHandy, entry.Handy);
-    SetPickerDate(entry.Geb.empty() ? Today() : BirthdayToDate(entry.Geb));
-    SetBox(EEmail, FieldEmail, entry.Email);
+    for (int i = 0; i < quorvel::FieldCount; ++i) {
+        const std::string& text = entry.Field(i);
+        if (i == quorvel::FieldGeb) {
+            SetPickerDate(text.empty() ? Today() : BirthdayToDate(text));
+            continue;
+        }
+        // A field too long to edit shows its start, read-only, and is kept
+        // to be given back whole.
+        const bool tooLong = text.size() > quorvel::kLongestEditable;
+        kept_[i] = tooLong ? std::optional<std::string>(text) : std::nullopt;
+        boxes_[i]->setReadOnly(tooLong);
+        boxes_[i]->setText(quorvel::FromCp1252(
+            tooLong ? std::string_view(text).substr(0, quorvel::kShownCharacters) : std::string_view(text)));
+    }
 }
 
 quorvel::AddressEntry TDataForm::StoreEntry() const {
-    using namespace quorvel;
-    const QDate date = DTPGeb->date();
-    AddressEntry entry;
-    entry.Name = BoxText(EName, FieldName);
-    entry.VName = BoxText(EVName, FieldVName);
-    entry.Str = BoxText(EStr, FieldStr);
-    entry.PLZ = BoxText(EPLZ, FieldPLZ);
-    entry.Tel = BoxText(ETel, FieldTel);
-    entry.Handy = BoxText(EHandy, FieldHandy);
-    entry.Geb = DateToBirthday(Date{date.year(), date.month(), date.day()});
-    entry.Email = BoxText(EEmail, FieldEmail);
+    quorvel::AddressEntry entry;
+    for (int i = 0; i < quorvel::FieldCount; ++i) {
+        if (i == quorvel::FieldGeb) {
+            const QDate date = DTPGeb->date();
+            entry.Geb = quorvel::DateToBirthday(quorvel::Date{date.year(), date.month(), date.day()});
+        } else {
+            entry.Field(i) = kept_[i] ? *kept_[i] : quorvel::ToCp1252(boxes_[i]->text());
+        }
+    }
     return entry;
 }
 

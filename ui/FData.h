@@ -55,12 +55,9 @@ private:
     // Refuses dates outside the picker's range with an EConvertError and
     // keeps the previous date then.
     void SetPickerDate(const QDate& date);
-    // A box shows its field; one too long to edit shows its start, read-only,
-    // and the field is kept to be given back whole.
-    void SetBox(QLineEdit* box, int field, const std::string& text);
-    std::string BoxText(const QLineEdit* box, int field) const;
 
-    std::optional<std::string> kept_[quorvel::FieldCount];
+    QLineEdit* boxes_[quorvel::FieldCount];  // by field; none for the birthday
+    std::optional<std::string> kept_[quorvel::FieldCount];  // fields too long to edit
 
     QLabel* LName;
     QLabel* LVName;

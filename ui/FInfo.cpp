@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include <QFontDatabase>
 #include <QFrame>
 #include <QGuiApplication>
 #include <QWindow>

@@ -29,7 +29,6 @@
 #include "ErrorBox.h"
 #include "FData.h"
 #include "FInfo.h"
-#include "LongFields.h"
 #include "Ordering.h"
 
 // Resources of a static library are only linked in when asked for by name.
@@ -73,13 +72,8 @@ protected:
         // dialog instead; nor may the editor open under a modal window.
         if (trigger == AllEditTriggers && !event && (doubleClicked_ || QApplication::activeModalWidget()))
             return false;
-        const QModelIndex name = index.siblingAtColumn(quorvel::FieldName);
-        auto* addresses = qobject_cast<quorvel::AddressModel*>(model());
-        if (name.isValid() && addresses &&
-            addresses->List().Name(static_cast<size_t>(name.row())).size() > quorvel::kLongestEditable)
-            return false;  // too long to edit: see LongFields.h
         if (trigger == EditKeyPressed && index.isValid() && index.column() != quorvel::FieldName)
-            return QTableView::edit(name, trigger, event);
+            return QTableView::edit(index.siblingAtColumn(quorvel::FieldName), trigger, event);
         return QTableView::edit(index, trigger, event);
     }
 
@@ -280,7 +274,6 @@ void TAddressForm::CreateToolBar() {
         QWidget* b = ToolBar->widgetForAction(action);
         b->setObjectName(QLatin1String(name));
         b->setFixedSize(23, 22);
-        b->installEventFilter(this);  // no tooltips
     };
     auto separator = [this](const char* name, int width) {
         auto* line = new QFrame;
@@ -300,7 +293,8 @@ void TAddressForm::CreateToolBar() {
     button(EditEditCmd, "TBEditEdit");
     separator("ToolButton3", 8);
     button(EditDeleteCmd, "TBEditDelete");
-    // The overflow button, shown when the window is too narrow for all.
+    // No tooltips, on these buttons nor on the overflow button shown when the
+    // window is too narrow for all.
     for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) b->installEventFilter(this);
 }
 
@@ -377,12 +371,7 @@ void TAddressForm::CreateFileDialogs() {
     SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
 }
 
-void TAddressForm::FormCreate() {
-    Document.SortColumn = 0;
-    Document.SortDirection = +1;
-    Document.Modified = false;
-    Document.FileName.clear();
-}
+void TAddressForm::FormCreate() { Document = quorvel::DocumentState(); }
 
 bool TAddressForm::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
@@ -495,9 +484,7 @@ void TAddressForm::FileNewCmdExecute() {
     if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     addresses_.Clear();
-    Document.FileName.clear();
-    Document.Modified = false;
-    Document.ResetSort();
+    Document = quorvel::DocumentState();
 }
 
 void TAddressForm::FileOpenCmdExecute() {

@@ -14,7 +14,10 @@
 
 using namespace quorvel;
 using quorvel::test::Entry;
+using quorvel::test::EntryOfLine;
+using quorvel::test::Joined;
 using quorvel::test::ReadBytes;
+using quorvel::test::Rows;
 using quorvel::test::TempDir;
 using quorvel::test::WriteBytes;
 
@@ -25,13 +28,6 @@ std::string Save(const AddressList& list, const std::string& path) {
     return ReadBytes(path);
 }
 
-void Load(AddressList& list, const std::string& path, SortState sort) { LoadAddressFile(list, path, sort); }
-
-std::vector<AddressEntry> Rows(const AddressList& list) {
-    std::vector<AddressEntry> rows;
-    for (size_t i = 0; i < list.Count(); ++i) rows.push_back(list.Entry(i));
-    return rows;
-}
 
 }  // namespace
 
@@ -72,7 +68,7 @@ TEST(ReadAddresses, FieldsOfLines) {
                "Kurz,nur zwei\n"                                        // too few fields
                "A,1,2,3,4,5,6,7,8,9\n");                                // too many
     AddressList list;
-    Load(list, path, SortState{1, 1});  // by first name: places the rows
+    LoadAddressFile(list, path, SortState{1, 1});  // by first name: places the rows
     ASSERT_EQ(list.Count(), 4u);
     EXPECT_EQ(list.Entry(0), Entry({}));
     EXPECT_EQ(list.Entry(1), Entry({"Muster", " Erika", "", "12345 Musterstadt", "", "", "24.12.80", "mail"}));
@@ -95,7 +91,7 @@ TEST(ReadAddresses, RoundTripKeepsEveryOtherByte) {
     const std::string path = dir.File("f.csv");
     Save(list, path);
     AddressList back;
-    Load(back, path, byName);
+    LoadAddressFile(back, path, byName);
     EXPECT_EQ(Rows(back), Rows(list));
 }
 
@@ -138,7 +134,7 @@ TEST(ReadAddresses, PlacesRowsAsAReSortAfterEveryNamedLine) {
         WriteBytes(path, bytes);
         const SortState sort{static_cast<int>(rng() % 2), rng() % 2 ? 1 : -1};
         AddressList list;
-        Load(list, path, sort);
+        LoadAddressFile(list, path, sort);
         EXPECT_EQ(Rows(list), PlacedLineByLine(lines, sort)) << "round " << round;
     }
 }
@@ -149,7 +145,7 @@ TEST(ReadAddresses, EmptyFileEmptiesTheList) {
     WriteBytes(path, "");
     AddressList list;
     list.StoreEntry(list.AppendEmpty(), Entry({"x"}), SortState{});
-    Load(list, path, SortState{});
+    LoadAddressFile(list, path, SortState{});
     EXPECT_EQ(list.Count(), 0u);
 }
 
@@ -162,23 +158,12 @@ std::vector<AddressEntry> ReadLineByLine(const std::string& path) {
     ch.OpenRead(path);
     std::vector<AddressEntry> rows;
     while (!ch.Eof()) {
-        const std::string line = ch.ReadLine();
-        AddressEntry e;
-        for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
-        rows.push_back(e);
+        rows.push_back(EntryOfLine(ch.ReadLine()));
     }
     ch.Close();
     return rows;
 }
 
-std::string Joined(const std::vector<AddressEntry>& rows) {
-    std::string bytes;
-    for (const auto& e : rows) {
-        for (int k = 0; k < FieldCount; ++k) bytes += (k ? "," : "") + e.Field(k);
-        bytes += "\r\n";
-    }
-    return bytes;
-}
 
 }  // namespace
 
@@ -208,7 +193,7 @@ TEST(ReadAddresses, LargeFilesReadAsLineByLineAndWriteBack) {
         WriteBytes(path, bytes);
         const std::vector<AddressEntry> expected = ReadLineByLine(path);
         AddressList list;
-        Load(list, path, SortState{-1, 1});  // no valid column: the file's order stays
+        LoadAddressFile(list, path, SortState{-1, 1});  // no valid column: the file's order stays
         ASSERT_EQ(list.Count(), expected.size()) << "variant " << variant;
         EXPECT_TRUE(Rows(list) == expected) << "variant " << variant;
         EXPECT_TRUE(Save(list, dir.File("out.csv")) == Joined(expected)) << "variant " << variant;

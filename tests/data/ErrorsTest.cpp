@@ -25,7 +25,7 @@ TEST(Errors, ErrnoMapsToTheTableCodes) {
     EXPECT_EQ(IOCodeFromErrno(EACCES), 5);
     EXPECT_EQ(IOCodeFromErrno(EISDIR), 5);
     EXPECT_EQ(IOCodeFromErrno(ENOSPC), 112);
-    EXPECT_NE(IOCodeFromErrno(EIO), 5);  // a device error is not a refused access
+    EXPECT_EQ(IOCodeFromErrno(EIO), 1117);  // a device error, not errno 5's refused access
 }
 
 TEST(Errors, FullStopRule) {

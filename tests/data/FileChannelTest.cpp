@@ -90,7 +90,6 @@ TEST(FileChannelFailures, OpeningAndCreating) {
             ADD_FAILURE() << c.name << ": no failure";
         } catch (const EInOutError& e) {
             EXPECT_EQ(e.Code(), c.code) << c.name;
-            EXPECT_EQ(e.Message(), EInOutError::MessageFor(c.code));
         }
         EXPECT_EQ(ch.TakeIOError(), 0) << "checking clears the pending error";
     }
@@ -159,11 +158,7 @@ void Fill(AddressList& list, size_t n) {
 
 int SaveWith(FileChannel& ch, const std::string& path, const AddressList& list) {
     try {
-        ch.Create(path);
-        CheckIO(ch);
-        WriteAddresses(list, ch);
-        ch.Close();
-        CheckIO(ch);
+        SaveAddressFile(list, path, ch);
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();

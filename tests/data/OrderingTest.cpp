@@ -77,16 +77,19 @@ TEST(ReSortMoments, OnlyANameChangeReSorts) {
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"B", "C", "A"}));
 
     // The sort field changes, the name does not: the row stays out of order.
+    const int reorders = rec.reorders;
     AddressEntry e = list.Entry(0);
     e.Geb = "99.99.99";
     EXPECT_FALSE(list.StoreEntry(0, e, byGeb));
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"B", "C", "A"}));
+    EXPECT_EQ(rec.reorders, reorders);
 
     // A name change elsewhere puts every row in its place again.
     e = list.Entry(2);
     e.Name = "a";
     EXPECT_TRUE(list.StoreEntry(2, e, byGeb));
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"C", "a", "B"}));
+    EXPECT_EQ(rec.reorders, reorders + 1);
 
     // Letter case counts as a change; the same text does not.
     EXPECT_TRUE(list.SetName(1, "A", byGeb));

@@ -6,11 +6,9 @@
 #include <QFile>
 #include <QScrollBar>
 #include <random>
-#include <unistd.h>
 
 #include "AddressFile.h"
 #include "AddressList.h"
-#include "Cp1252.h"
 #include "MainWindowHarness.h"
 
 namespace windowtest {
@@ -105,7 +103,7 @@ TEST_F(HostileFiles, LongFieldsKeepEveryByteThroughRenameAndEdit) {
         std::string name(length, 'n'), street(length, 's');
         name[0] = 'L';
         const std::string line = name + ",Vorname," + street + ",,,,24.12.80,\r\n";
-        if (Doc().Modified) script_->Then(Click(QStringLiteral("&Ja")));
+        DiscardIfModified();
         WriteBytes(Path("long.csv"), line);
         Open(Path("long.csv"));
         EXPECT_EQ(Column(0).value(0).size(), 4096);  // the start of it is what a cell can show
@@ -153,23 +151,12 @@ TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
         {"a file without read permission", "secret.csv", "Dateizugriff verweigert.", true},
     };
     WriteBytes(Path("start.csv"), ManyRows(20));
-    Open(Path("start.csv"));
-    ClickRow(0);
-    Run("EditDeleteCmd");
-    ASSERT_TRUE(Doc().Modified);
+    OpenAndChange(Path("start.csv"));
     const QStringList shown = Column(0);
     for (const Unreadable& u : names) {
         SCOPED_TRACE(u.what);
-        if (u.needsPermissionBits && ::geteuid() == 0) {
-            std::cout << "[ skipped ] " << u.what << ": root ignores permission bits; run through confined.sh\n";
-            continue;
-        }
-        QString title, text;
-        script_->Then(Click(QStringLiteral("&Ja")));
-        script_->Then(Type(Path(u.name), false));
-        script_->Then(Read(&title, &text));
-        Run("FileOpenCmd");
-        EXPECT_EQ(text.toStdString(), u.message);
+        if (u.needsPermissionBits && SkippedAsRoot(u.what)) continue;
+        EXPECT_EQ(ErrorOf("FileOpenCmd", {Click(QStringLiteral("&Ja")), Type(Path(u.name), false)}), u.message);
         EXPECT_EQ(Column(0), shown);
         EXPECT_TRUE(Doc().Modified);
         EXPECT_EQ(Doc().FileName, Path(u.name).toStdString());

@@ -6,13 +6,11 @@
 namespace windowtest {
 namespace {
 
-class PrintFaults : public MainWindowHarness {};
+using PrintFaults = MainWindowHarness;
 
 TEST_F(PrintFaults, NoPrinterLeavesEverythingAsItWas) {
     WriteBytes(Path("start.csv"), ManyRows(30));
-    Open(Path("start.csv"));
-    ClickRow(0);
-    Run("EditDeleteCmd");
+    OpenAndChange(Path("start.csv"));
     ClickHeader(1);
     const QStringList shown = Column(0);
 
@@ -30,15 +28,13 @@ TEST_F(PrintFaults, NoPrinterLeavesEverythingAsItWas) {
         auto printer = std::make_unique<PdfPrinter>(Path("out.pdf"));
         if (!f.hasDefault) printer->defaultName.clear();
         printer->canOpen = f.canOpen;
+        const PdfPrinter& tried = *printer;
         form_->SetPrinter(std::move(printer));
-        QString title, text;
-        script_->Then(Read(&title, &text));
-        Run("FilePrintCmd");
-        EXPECT_EQ(text.toStdString(), f.message);
+        EXPECT_EQ(ErrorOf("FilePrintCmd"), f.message);
         EXPECT_EQ(Column(0), shown);
         EXPECT_TRUE(Doc().Modified);
         EXPECT_EQ(Doc().SortColumn, 1);
-        EXPECT_FALSE(QFileInfo::exists(Path("out.pdf")));
+        EXPECT_EQ(tried.creates, f.hasDefault ? 1 : 0);  // a printer is set up only for a default
     }
 }
 

@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "MainWindowHarness.h"
 
@@ -18,26 +17,7 @@ QStringList Entries(const QString& dir) {
     return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
-class SaveFaults : public MainWindowHarness {
-protected:
-    // Opens the file and deletes its first row, so there is a change to save.
-    void OpenAndChange(const QString& path) {
-        if (Doc().Modified) script_->Then(Click(QStringLiteral("&Ja")));  // drop what the last case left unsaved
-        Open(path);
-        ClickRow(0);
-        Run("EditDeleteCmd");
-        ASSERT_TRUE(Doc().Modified);
-    }
-    // Runs the command, answering its save dialog with `typed` if given, and
-    // returns what the error box said.
-    std::string Failing(const char* command, const QString& typed = {}) {
-        QString title, text;
-        if (!typed.isEmpty()) script_->Then(Type(typed));
-        script_->Then(Read(&title, &text));
-        Run(command);
-        return text.toStdString();
-    }
-};
+using SaveFaults = MainWindowHarness;
 
 struct Refusal {
     const char* what;
@@ -79,10 +59,7 @@ TEST_F(SaveFaults, RefusedPlacesKeepTheOldFileAndTheChanges) {
     };
     for (const Refusal& r : refusals) {
         SCOPED_TRACE(r.what);
-        if (r.needsPermissionBits && ::geteuid() == 0) {
-            std::cout << "[ skipped ] " << r.what << ": root ignores permission bits; run through confined.sh\n";
-            continue;
-        }
+        if (r.needsPermissionBits && SkippedAsRoot(r.what)) continue;
         const QString folder = Path(r.what);
         const QString file = folder + "/adressen.csv";
         ASSERT_TRUE(QDir().mkpath(folder));
@@ -91,7 +68,7 @@ TEST_F(SaveFaults, RefusedPlacesKeepTheOldFileAndTheChanges) {
         const QStringList shown = Column(0);
 
         const QString oldPlace = r.refuse(folder, file);
-        EXPECT_EQ(Failing("FileSaveCmd"), r.message);
+        EXPECT_EQ(ErrorOf("FileSaveCmd"), r.message);
         if (!oldPlace.isEmpty()) {
             EXPECT_EQ(ReadBytes(oldPlace), old);
             EXPECT_EQ(Entries(QFileInfo(oldPlace).path()), QStringList{"adressen.csv"});
@@ -117,7 +94,7 @@ TEST_F(SaveFaults, FullDiskWhileWritingAndWhileFlushing) {
         SCOPED_TRACE(rows);
         WriteBytes(Path("big.csv"), ManyRows(rows));
         OpenAndChange(Path("big.csv"));
-        EXPECT_EQ(Failing("FileSaveAsCmd", target), "E/A-Fehler 112.");
+        EXPECT_EQ(ErrorOf("FileSaveAsCmd", {Type(target)}), "E/A-Fehler 112.");
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_EQ(Entries(disk), QStringList{"adressen.csv"});
         EXPECT_TRUE(Doc().Modified);

@@ -10,6 +10,7 @@
 
 #include "MainWindowHarness.h"
 #include "PdfPrinter.h"
+#include "TypeKeys.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ using namespace windowtest;
 // hands them to its focused control.
 void KeyIn(QWidget* dialog, Qt::Key key) { QTest::keyClick(dialog->windowHandle(), key); }
 
-void TypeIn(QWidget* dialog, const QString& text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, dialog->windowHandle(), Qt::Key(ch.toUpper().unicode()), QString(ch),
-                            Qt::NoModifier);
-}
+void TypeIn(QWidget* dialog, const QString& text) { TypeInto(dialog->windowHandle(), text); }
 
 const char* const kBoxes[] = {"EName", "EVName", "EStr", "EPLZ", "ETel", "EHandy", "EEmail"};
 
@@ -91,7 +88,7 @@ protected:
     }
     // A new document with the rows of `file`, read in name order.
     void Fresh(const std::string& file = kPeople) {
-        if (Doc().Modified) script_->Then(Click("&Ja"));
+        DiscardIfModified();
         Run("FileNewCmd");
         WriteBytes(Path("people.csv"), file);
         Open(Path("people.csv"));

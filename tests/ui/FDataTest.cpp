@@ -14,6 +14,7 @@
 
 #include "Errors.h"
 #include "FData.h"
+#include "TypeKeys.h"
 
 using quorvel::AddressEntry;
 
@@ -58,11 +59,7 @@ void Key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
     QTest::keyClick(ActiveWindow(), key, modifiers);
 }
 
-void Type(const QString& text) {
-    for (const QChar ch : text)
-        QTest::sendKeyEvent(QTest::Click, ActiveWindow(), Qt::Key(ch.toUpper().unicode()), QString(ch),
-                            Qt::NoModifier);
-}
+void Type(const QString& text) { windowtest::TypeInto(ActiveWindow(), text); }
 
 void Tabs(int n) {
     for (int i = 0; i < n; ++i) Key(Qt::Key_Tab);

@@ -2,7 +2,6 @@
 // in the list, header clicks, the rename editor, and the modal prompts and
 // file dialogs answered through their widgets.
 #include <QFileInfo>
-#include <QFrame>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QScrollBar>
@@ -113,7 +112,7 @@ TEST_F(MainWindowTest, StartsAsDesigned) {
     EXPECT_EQ(widths, QList<int>({60, 60, 90, 90, 90, 90, 70, 90}));
 }
 
-TEST_F(MainWindowTest, ApplicationTitleComesFromTheFileName) {
+TEST(ApplicationTitle, ComesFromTheFileName) {
     const struct {
         const char* file;
         const char* title;
@@ -256,7 +255,7 @@ TEST_F(MainWindowTest, DiscardPromptAnswers) {
         {"Nein, save dialog cancelled", {Click("&Nein"), Press(Qt::Key_Escape)}, false, false, false},
     };
     for (const auto& c : cases) {
-        if (Doc().Modified) script_->Then(Click("&Ja"));  // left so by the case before
+        DiscardIfModified();  // left so by the case before
         OpenSample();
         if (!c.named) {
             // Same rows, but no name: a new document filled by Add.

@@ -20,9 +20,12 @@
 #include <deque>
 #include <fstream>
 #include <functional>
+#include <iostream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 
 #include "DocumentState.h"
 #include "FData.h"
@@ -198,6 +201,28 @@ protected:
         script_->Then(Type(path));
         Run("FileOpenCmd");
     }
+    // The next New or Open drops what a former step left unsaved.
+    void DiscardIfModified() {
+        if (Doc().Modified) script_->Then(Click(QStringLiteral("&Ja")));
+    }
+    // Opens the file, dropping what a former step left unsaved, and deletes
+    // its first row, so there is a change that counts as unsaved.
+    void OpenAndChange(const QString& path) {
+        DiscardIfModified();
+        Open(path);
+        ClickRow(0);
+        Run("EditDeleteCmd");
+        ASSERT_TRUE(Doc().Modified);
+    }
+    // Runs the command with `before` answering the windows it opens ahead
+    // of the error box; returns the error box's text.
+    std::string ErrorOf(const char* command, std::initializer_list<Answer> before = {}) {
+        QString title, text;
+        for (const Answer& a : before) script_->Then(a);
+        script_->Then(Read(&title, &text));
+        Run(command);
+        return text.toStdString();
+    }
     QStringList Column(int c) const {
         QStringList out;
         for (int r = 0; r < list_->model()->rowCount(); ++r) out << list_->model()->index(r, c).data().toString();
@@ -217,6 +242,13 @@ protected:
         return rows.size() == 1 ? rows.first().row() : -1;
     }
     const quorvel::DocumentState& Doc() const { return CurrentDocument(); }
+    // Root ignores permission bits: cases that need them say so and are
+    // left out (confined.sh runs them as an unprivileged user).
+    static bool SkippedAsRoot(const char* what) {
+        if (::geteuid() != 0) return false;
+        std::cout << "[ skipped ] " << what << ": root ignores permission bits; run through confined.sh\n";
+        return true;
+    }
 
     QTemporaryDir dir_;
     std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QFileInfo>
 #include <QFontMetrics>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -16,7 +15,6 @@
 #include <QTimer>
 
 #include "AddressList.h"
-#include "Cp1252.h"
 #include "Errors.h"
 #include "PdfPrinter.h"
 #include "Printing.h"
