@@ -6,6 +6,8 @@
 //
 //   quorvel_bench [--data DIR] [--runs N] [--sizes 10000,100000,1000000]
 //                 [--literal 10000,20000] [--quick]
+//   quorvel_bench --generate N OUT      writes a generated file of N entries
+//   quorvel_bench --child job IN OUT    one measured job (see --help)
 //
 // The print layout and the main window are measured by the programs
 // quorvel_bench_print and quorvel_bench_window built beside this one, when
@@ -32,6 +34,7 @@
 #include "AddressEntry.h"
 #include "AddressFile.h"
 #include "AddressGenerator.h"
+#include "Usage.h"
 #include "AddressList.h"
 #include "Errors.h"
 #include "FileChannel.h"
@@ -151,8 +154,31 @@ int ChildLiteral(const std::string& file) {
     return 0;
 }
 
+const char* const kUsage =
+    "usage: quorvel_bench [--data DIR] [--runs N] [--sizes N,N,...] [--literal N,N] [--quick]\n"
+    "       quorvel_bench --generate N OUT\n"
+    "       quorvel_bench --child WHAT FILE [OUT]\n"
+    "\n"
+    "Without --generate or --child: generates address files of the given sizes\n"
+    "in DIR (default bench-data; kept for later runs) and measures open, sort,\n"
+    "save, the job, print layout and the main window, each the median of N runs\n"
+    "(default 5) in fresh processes, next to GNU sort; prints the tables.\n"
+    "  --literal N,N   sizes for the line-by-line re-sort (default 10000,20000)\n"
+    "  --quick         3 runs, 1 of the line-by-line re-sort\n"
+    "\n"
+    "--generate N OUT  writes the generated address file of N entries to OUT\n"
+    "                  (the same bytes on every machine).\n"
+    "\n"
+    "--child WHAT FILE [OUT]  one measured run; prints \"key seconds\" lines:\n"
+    "  open FILE       open while first name descending is the sort state\n"
+    "  open0 FILE      open right after start-up (name ascending)\n"
+    "  sort FILE       open, then a click and a second click on every header\n"
+    "  save FILE DIR   open, then save into DIR/saved.csv\n"
+    "  job FILE OUT    open + click on \"Vorname\" + save to OUT, as one process\n"
+    "  literal FILE    the line-by-line re-sort\n";
+
 int RunChild(int argc, char** argv) {
-    if (argc < 4) return 2;
+    if (argc < 4) return bench::UsageExit(kUsage, argc, argv);
     const std::string what = argv[2];
     const std::string file = argv[3];
     const std::string extra = argc > 4 ? argv[4] : "";
@@ -168,7 +194,18 @@ int RunChild(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
         return 1;
     }
-    return 2;
+    return bench::UsageExit(kUsage, argc, argv);
+}
+
+int Generate(int argc, char** argv) {
+    char* end = nullptr;
+    const unsigned long long n = argc == 4 ? std::strtoull(argv[2], &end, 10) : 0;
+    if (argc != 4 || end == argv[2] || *end != '\0') return bench::UsageExit(kUsage, argc, argv);
+    if (!bench::WriteAddressFile(argv[3], static_cast<size_t>(n))) {
+        std::fprintf(stderr, "cannot write %s\n", argv[3]);
+        return 1;
+    }
+    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -350,11 +387,6 @@ struct SizeFigures {
     bool sameAsGnu = false;
 };
 
-void Usage() {
-    std::fprintf(stderr,
-                 "usage: quorvel_bench [--data DIR] [--runs N] [--sizes N,N,...] [--literal N,N] [--quick]\n");
-}
-
 int Main(int argc, char** argv) {
     std::string dataDir = "bench-data";
     int runs = 5;
@@ -369,7 +401,7 @@ int Main(int argc, char** argv) {
         else if (a == "--sizes" && more) sizes = ParseSizes(argv[++i]);
         else if (a == "--literal" && more) literalSizes = ParseSizes(argv[++i]);
         else if (a == "--quick") { runs = 3; literalRuns = 1; }
-        else { Usage(); return 2; }
+        else return bench::UsageExit(kUsage, argc, argv);
     }
     ::mkdir(dataDir.c_str(), 0755);
     const std::string work = dataDir + "/work";
@@ -548,6 +580,8 @@ int Main(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (quorvel::bench::AskedForHelp(argc, argv)) return quorvel::bench::UsageExit(kUsage, argc, argv);
     if (argc > 1 && std::strcmp(argv[1], "--child") == 0) return RunChild(argc, argv);
+    if (argc > 1 && std::strcmp(argv[1], "--generate") == 0) return Generate(argc, argv);
     return Main(argc, argv);
 }

@@ -16,6 +16,7 @@
 #include "PrintLayout.h"
 #include "Printing.h"
 #include "Headless.h"
+#include "Usage.h"
 
 namespace quorvel {
 
@@ -54,10 +55,12 @@ double Now() {
 }
 
 int Run(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvel_bench_print FILE\n");
-        return 2;
-    }
+    if (!bench::OneFileArgument(argc, argv))
+        return bench::UsageExit("usage: quorvel_bench_print FILE\n"
+                                "Lays out every entry of the address file FILE as the Print command would, on\n"
+                                "pages of the printer's size in the printer font, drawing nothing; prints\n"
+                                "\"print SECONDS\", \"print.pages N\" and \"print.texts N\".\n",
+                                argc, argv);
     PrepareHeadlessQt();
     int qtArgc = 1;
     char arg0[] = "quorvel_bench_print";

@@ -27,6 +27,7 @@
 #include "FInfo.h"
 #include "FMain.h"
 #include "Headless.h"
+#include "Usage.h"
 
 namespace {
 
@@ -83,10 +84,13 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvel_bench_window FILE\n");
-        return 2;
-    }
+    if (!quorvel::bench::OneFileArgument(argc, argv))
+        return quorvel::bench::UsageExit(
+            "usage: quorvel_bench_window FILE\n"
+            "Starts the main window offscreen, opens the address file FILE through the\n"
+            "File menu, clicks a column header twice and scrolls from top to bottom;\n"
+            "prints the \"window.*\" figures, one per line.\n",
+            argc, argv);
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     PrepareHeadlessQt();
     int qtArgc = 1;

@@ -122,10 +122,11 @@ void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort) {
     CheckIO(channel);
 }
 
-void LoadAddressFile(AddressList& list, const std::string& path, SortState sort) {
+void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading) {
     FileChannel channel;
     channel.OpenRead(path);
     CheckIO(channel);
+    if (reading) *reading = true;
     ReadAddresses(list, channel, sort);
     channel.Close();
     CheckIO(channel);

@@ -28,7 +28,9 @@ void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort);
 // Open and Save on a file: open the channel, check, read or write, close,
 // check. A failure is raised where it happens; a channel dropped by it is
 // closed, and a save dropped by it leaves the old file as it was.
-void LoadAddressFile(AddressList& list, const std::string& path, SortState sort);
+// `reading`, when given, becomes true once the file is open and the list has
+// been emptied for its lines: a failure after that has replaced the list.
+void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading = nullptr);
 void SaveAddressFile(const AddressList& list, const std::string& path);
 // Save through an unopened channel of the caller's (one whose system calls
 // fail, say); on a failure the caller drops it.

@@ -4,19 +4,18 @@
 # everything is there already.
 set -euo pipefail
 
-# Building and running (the build also looks for GoogleTest and Qt's test
-# module); xvfb gives a display where there is none.
+# Building and running; xvfb gives a display where there is none.
 PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libqt6printsupport6 libgl-dev
-  libgtest-dev
   fonts-dejavu-core
   xvfb xauth
 )
-# The tests as well: a CUPS scheduler of their own with a PDF printer, PDF
-# tools to read what it printed, and clang for the fuzz targets.
+# The tests as well: GoogleTest, a CUPS scheduler of their own with a PDF
+# printer, PDF tools to read what it printed, and clang for the fuzz targets.
 if [ "${1:-}" = test ]; then
   PACKAGES+=(
+    libgtest-dev
     cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
     clang libclang-rt-14-dev
   )

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh
-./scripts/build.sh
+./scripts/build.sh --program
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Quorvel needs a graphical display, and none is available here (DISPLAY and WAYLAND_DISPLAY are not set)." >&2
   echo "Start it from a desktop session, or under Xvfb: xvfb-run -a ./scripts/run.sh" >&2

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
+#include <QSessionManager>
 #include <QTableView>
 #include <QToolBar>
 #include <QToolButton>
@@ -147,6 +148,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     CreateList();
     CreateFileDialogs();
     FormCreate();
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
 }
 
 TAddressForm::~TAddressForm() {
@@ -154,11 +156,37 @@ TAddressForm::~TAddressForm() {
 }
 
 void TAddressForm::closeEvent(QCloseEvent* event) {
-    if (Printing()) {
+    // Exit has asked already; the title bar, Alt+F4 and the desktop ask here,
+    // so unsaved changes are never dropped without a word.
+    bool mayClose = !Printing();
+    if (mayClose && !closeConfirmed_) quorvel::RunGuarded(this, [&] { mayClose = QueryClose(); });
+    closeConfirmed_ = false;
+    if (!mayClose) {
         event->ignore();
         return;
     }
     QMainWindow::closeEvent(event);
+}
+
+bool TAddressForm::QueryClose() {
+    if (Printing()) return false;  // the window owns the rows the job reads
+    return ConfirmDiscardChanges();
+}
+
+void TAddressForm::CommitData(QSessionManager& manager) {
+    // The desktop asks before it logs out or shuts down. Unsaved changes get
+    // the same question as Exit; where the session allows no question, the
+    // log-out is refused rather than the changes dropped.
+    if (!Document.Modified && !Printing()) return;
+    bool mayQuit = false;
+    if (manager.allowsInteraction()) {
+        quorvel::RunGuarded(this, [&] { mayQuit = QueryClose(); });
+        manager.release();
+    }
+    if (mayQuit)
+        closeConfirmed_ = true;  // the window's close that follows asks nothing more
+    else
+        manager.cancel();
 }
 
 void TAddressForm::SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox) {
@@ -494,7 +522,15 @@ void TAddressForm::FileOpenCmdExecute() {
     if (PickFile(OpenDialog, path)) {
         Document.FileName = path;
         WaitCursor wait(this);
-        quorvel::LoadAddressFile(addresses_, Document.FileName, Document.Sort());
+        bool reading = false;
+        try {
+            quorvel::LoadAddressFile(addresses_, path, Document.Sort(), &reading);
+        } catch (...) {
+            // The list holds only what was read before the failure: saving it
+            // under this name would cut the file down to that part.
+            if (reading) Document.FileName.clear();
+            throw;
+        }
     }
     // The rows keep the order they were read in; only the state is reset.
     Document.Modified = false;
@@ -526,6 +562,7 @@ void TAddressForm::FilePrintCmdExecute() {
 void TAddressForm::FileExitCmdExecute() {
     if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
+    closeConfirmed_ = true;
     close();
 }
 

@@ -16,6 +16,7 @@ class QFileDialog;
 class QKeySequence;
 class QMenu;
 class QMenuBar;
+class QSessionManager;
 class QTableView;
 class QToolBar;
 class TAboutBox;
@@ -94,9 +95,16 @@ public:
     // position while events run, so nothing may change the list meanwhile.
     bool Printing() const { return printer_->Busy(); }
 
+    // Whether the window may close now: no print job running, and unsaved
+    // changes saved or dropped by the user's answer. Throws as Save does.
+    bool QueryClose();
+    // The desktop's log-out or shut-down asks whether the program may end.
+    void CommitData(QSessionManager& manager);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    // Closing waits for a running print job: the window owns the rows it reads.
+    // Closing waits for a running print job (the window owns the rows it
+    // reads) and asks about unsaved changes, however the window is closed.
     void closeEvent(QCloseEvent* event) override;
 
 private:
@@ -118,4 +126,5 @@ private:
     std::unique_ptr<quorvel::AddressModel> model_;
     TDataForm* DataForm = nullptr;
     TAboutBox* AboutBox = nullptr;
+    bool closeConfirmed_ = false;  // the user has answered for this close already
 };

@@ -30,6 +30,13 @@ const std::string kSorted =
 
 class MainWindowTest : public MainWindowHarness {
 protected:
+    // The window's answer to "may it close now", with the question answered.
+    bool QueryCloseWithAnswer(Answer answer) {
+        script_->Then(std::move(answer));
+        const bool may = form_->QueryClose();
+        EXPECT_TRUE(script_->Done());
+        return may;
+    }
     void OpenSample() {
         WriteBytes(Path("sample.csv"), kFile);
         Open(Path("sample.csv"));
@@ -421,22 +428,71 @@ TEST_F(MainWindowTest, EditOfABirthdayThatIsNoDateEndsInTheErrorBox) {
     EXPECT_FALSE(Doc().Modified);
 }
 
-TEST_F(MainWindowTest, ExitAsksButTheCloseBoxDoesNot) {
+TEST_F(MainWindowTest, ExitAndEveryOtherCloseAskAboutUnsavedChangesOnce) {
     OpenSample();
     ClickRow(0);
     Run("EditDeleteCmd");
     script_->Then(Click("Abbrechen"));
     Key(form_.get(), Qt::Key_X, Qt::AltModifier);
     EXPECT_TRUE(form_->isVisible());
+    // One question for Exit, none again from the close that follows.
     script_->Then(Click("&Ja"));
     Run("FileExitCmd");
+    EXPECT_TRUE(script_->Done());
     EXPECT_FALSE(form_->isVisible());
 
+    // The title bar (and Alt+F4, and the desktop's log-out) ask the same.
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
     ASSERT_TRUE(Doc().Modified);
-    form_->close();  // no question: the script would record one
+    for (const char* cancel : {"Abbrechen", "Esc"}) {
+        script_->Then(std::string(cancel) == "Esc" ? Press(Qt::Key_Escape) : Click(QLatin1String(cancel)));
+        form_->close();
+        EXPECT_TRUE(script_->Done()) << cancel;
+        EXPECT_TRUE(form_->isVisible()) << cancel;
+    }
+    EXPECT_TRUE(Doc().Modified);
+    EXPECT_EQ(QueryCloseWithAnswer(Click("Abbrechen")), false);
+
+    // "Nein" saves first; the window closes once the file holds the rows.
+    script_->Then(Click("&Nein"));
+    form_->close();
+    EXPECT_TRUE(script_->Done());
     EXPECT_FALSE(form_->isVisible());
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), kSorted.substr(kSorted.find('\n') + 1));
+
+    // Without unsaved changes nothing is asked (the script would record it).
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    EXPECT_TRUE(form_->QueryClose());
+    form_->close();
+    EXPECT_FALSE(form_->isVisible());
+}
+
+TEST_F(MainWindowTest, AnOpenWhoseReadingFailsLeavesNoSaveTarget) {
+    OpenSample();
+    // The file opens, and its first read fails (a device error): the list is
+    // emptied, and saving it under that name would have cut the file down.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/proc/self/mem"), Path("mem.csv")));
+    QString title, text;
+    script_->Then(Type(Path("mem.csv")));
+    script_->Then(Read(&title, &text));
+    Run("FileOpenCmd");
+    EXPECT_TRUE(text.startsWith(QStringLiteral("E/A-Fehler"))) << text.toStdString();
+    EXPECT_EQ(list_->model()->rowCount(), 0);
+    EXPECT_EQ(Doc().FileName, "");
+
+    // Save now asks for a name, like any unnamed document.
+    script_->Then(Accept());
+    Run("EditAddCmd");
+    script_->Then(Type(Path("new.csv")));
+    Key(form_.get(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(Doc().FileName, Path("new.csv").toStdString());
+    const std::string written = ReadBytes(Path("new.csv"));  // one empty entry with today's birthday
+    EXPECT_EQ(written.rfind(",,,,,,", 0), 0u) << written;
+    EXPECT_EQ(written.find("\r\n"), written.size() - 2) << written;
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), kFile);
 }
 
 TEST_F(MainWindowTest, ColumnsSpringBackToTheMinimumWhenTheDragEnds) {
