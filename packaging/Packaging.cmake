@@ -13,12 +13,13 @@ set(CPACK_PACKAGE_VENDOR Quorvel)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT "${QUORVEL_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "small address book")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Quorvel shows a table of addresses (name, first name, street, postcode \
-and town, telephone, mobile, birthday, e-mail), sorted by any column. \
-Entries are added, edited and deleted in a dialog; the list is kept in \
-comma-separated Windows-1252 text files and printed on the default printer. \
-Its own texts are German.")
+# The long description, in lines as the package's control file keeps them.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Quorvel shows a table of addresses (name, first name, street, postcode"
+  "and town, telephone, mobile, birthday, e-mail), sorted by any column."
+  "Entries are added, edited and deleted in a dialog; the list is kept in"
+  "comma-separated Windows-1252 text files and printed on the default"
+  "printer. Its own texts are German.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

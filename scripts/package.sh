@@ -9,7 +9,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh package
 # Installing (and so cpack) builds only what the package holds.
-cmake -S . -B build-package -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+cmake -S . -B build-package --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build build-package -j2 --target quorvel quorvel_manpage
 cd build-package
