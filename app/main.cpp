@@ -7,6 +7,7 @@
 #include "FData.h"
 #include "FInfo.h"
 #include "FMain.h"
+#include "QtTranslations.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -16,7 +17,9 @@ int main(int argc, char** argv) {
     // Qt add " — Quorvel" to the title bar of every dialog ("Warnung").
     QCoreApplication::setApplicationName(
         quorvel::ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
-    QGuiApplication::setDesktopFileName(QStringLiteral("quorvel"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quorvel.Quorvel"));
+    // Qt's own dialogs and menus speak the system's language.
+    quorvel::InstallQtTranslations();
 
     TAddressForm AddressForm;
     QApplication::setWindowIcon(AddressForm.windowIcon());

@@ -1,7 +1,14 @@
 #!/usr/bin/env python3
 """Draws the command glyphs (16 x 16) and the program icon (32 x 32) and
-writes them as PNG files beside this script. Standard library only; the
-PNG files are committed, so building needs no Python.
+writes them as PNG files beside this script, and the program icon for the
+desktop's icon theme under icons/hicolor/: as PNG files of 16, 32, 48, 64
+and 128 pixels and as SVG. Standard library only; the files are committed,
+so building needs no Python.
+
+The larger and smaller icons are the 32-pixel artwork resampled: every
+pixel of it is a square, so 64 and 128 pixels give the same picture with
+sharp edges, and 16 and 48 pixels average the squares each pixel covers.
+The SVG is the same squares, drawn with crisp edges.
 
 Run: python3 resources/make_icons.py
 """
@@ -30,16 +37,28 @@ PALETTE = {
 }
 
 
-def write_png(path, rows):
-    height = len(rows)
+def rgba(rows):
+    """The pixels of a palette drawing as rows of (r, g, b, a)."""
     width = len(rows[0])
-    raw = bytearray()
+    pixels = []
     for y, row in enumerate(rows):
-        assert len(row) == width, "%s: row %d is %d wide" % (path, y, len(row))
+        assert len(row) == width, "row %d is %d wide" % (y, len(row))
+        pixels.append([(0, 0, 0, 0) if PALETTE[ch] is None else PALETTE[ch] + (255,) for ch in row])
+    return pixels
+
+
+def write_png(path, rows):
+    write_png_rgba(path, rgba(rows))
+
+
+def write_png_rgba(path, pixels):
+    height = len(pixels)
+    width = len(pixels[0])
+    raw = bytearray()
+    for row in pixels:
         raw.append(0)  # filter: none
-        for ch in row:
-            colour = PALETTE[ch]
-            raw.extend((0, 0, 0, 0) if colour is None else colour + (255,))
+        for p in row:
+            raw.extend(p)
 
     def chunk(kind, data):
         body = kind + data
@@ -248,6 +267,68 @@ def office_buildings():
     return ["".join(r) for r in grid]
 
 
+def resampled(pixels, size):
+    """The picture at size x size pixels: each new pixel is the average of
+    the old pixels under it, weighted by the area they cover (colours
+    weighted by their opacity)."""
+    n = len(pixels)
+    f = n / size
+
+    def spans(i):
+        """The old pixels under new pixel i, with the length covered."""
+        lo, hi = i * f, (i + 1) * f
+        return [(k, min(hi, k + 1) - max(lo, k)) for k in range(int(lo), min(n, math.ceil(hi)))]
+
+    out = []
+    for y in range(size):
+        row = []
+        for x in range(size):
+            acc = [0.0, 0.0, 0.0, 0.0]
+            for sy, wy in spans(y):
+                for sx, wx in spans(x):
+                    r, g, b, a = pixels[sy][sx]
+                    w = wx * wy * a / 255.0
+                    acc[0] += r * w
+                    acc[1] += g * w
+                    acc[2] += b * w
+                    acc[3] += w
+            alpha = acc[3] / (f * f)
+            if acc[3] == 0:
+                row.append((0, 0, 0, 0))
+            else:
+                row.append(tuple(int(round(c / acc[3])) for c in acc[:3]) + (int(round(alpha * 255)),))
+        out.append(row)
+    return out
+
+
+def write_svg(path, rows):
+    """The palette drawing as squares, a rectangle for each run of equal
+    pixels in a row."""
+    n = len(rows)
+    parts = []
+    for y, row in enumerate(rows):
+        x = 0
+        while x < len(row):
+            end = x
+            while end < len(row) and row[end] == row[x]:
+                end += 1
+            colour = PALETTE[row[x]]
+            if colour is not None:
+                parts.append('<rect x="%d" y="%d" width="%d" height="1" fill="#%02x%02x%02x"/>'
+                             % ((x, y, end - x) + colour))
+            x = end
+    with open(path, "w") as f:
+        f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d"'
+                ' shape-rendering="crispEdges">\n' % (n, n, n, n))
+        for part in parts:
+            f.write("  " + part + "\n")
+        f.write("</svg>\n")
+
+
+# The sizes of the program icon in the desktop's icon theme.
+THEME_SIZES = (16, 32, 48, 64, 128)
+
 GLYPHS = [
     ("glyph0_new.png", NEW),
     ("glyph1_open.png", OPEN),
@@ -262,4 +343,12 @@ if __name__ == "__main__":
     for name, rows in GLYPHS:
         assert len(rows) == 16, name
         write_png(os.path.join(HERE, name), rows)
-    write_png(os.path.join(HERE, "quorvel.png"), office_buildings())
+    icon = office_buildings()
+    write_png(os.path.join(HERE, "quorvel.png"), icon)
+    for size in THEME_SIZES:
+        folder = os.path.join(HERE, "icons", "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        write_png_rgba(os.path.join(folder, "quorvel.png"), resampled(rgba(icon), size))
+    folder = os.path.join(HERE, "icons", "hicolor", "scalable", "apps")
+    os.makedirs(folder, exist_ok=True)
+    write_svg(os.path.join(folder, "quorvel.svg"), icon)

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include "Cp1252.h"
 
@@ -22,6 +23,8 @@ void ShowErrorBox(QWidget* parent, const std::string& message) {
                     FromCp1252(ErrorBoxText(message)), QMessageBox::Ok, parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setTextFormat(Qt::PlainText);  // a file name with "<" must not turn into markup
+    // Its caption stays "OK" in every language Qt's own texts may speak.
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
     box.exec();
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCompleter>
 #include <QFile>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
@@ -390,7 +391,12 @@ void TAddressForm::CreateFileDialogs() {
         // The open dialog takes names of files that do not exist too; Open
         // then reports the missing file.
         dialog->setFileMode(QFileDialog::AnyFile);
+        // The dialog takes the patterns of a choice from the parentheses in
+        // its name, and a name without them as a list of patterns. "Alle
+        // Dateien" is given "*" that way and then shown without it.
         dialog->setNameFilters({QStringLiteral("Addressdatei (*.csv)"), QStringLiteral("Alle Dateien (*)")});
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            types->setItemText(1, QStringLiteral("Alle Dateien"));
         dialog->setDefaultSuffix(QStringLiteral("csv"));
         return dialog;
     };

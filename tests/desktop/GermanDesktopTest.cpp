@@ -1,0 +1,258 @@
+// The program on a German system (run under LANG=de_DE.UTF-8): Qt's own
+// dialogs and menus speak German through Qt's translations, loaded the way
+// the program loads them at start-up; the program's own texts stay as they
+// are in any language. Also the two choices of the file dialogs and what
+// each of them lists.
+#include <QCalendarWidget>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QListView>
+#include <QMenu>
+#include <QMenuBar>
+#include <QToolButton>
+#include <QTranslator>
+#include <clocale>
+
+#include "MainWindowHarness.h"
+#include "QtTranslations.h"
+
+// Failures show the texts, not their bytes.
+void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+
+namespace {
+
+using namespace windowtest;
+
+// Loaded once for the whole run, as the program does at start-up.
+QTranslator* germanTranslations = nullptr;
+
+class GermanDesktopTest : public MainWindowHarness {
+protected:
+    void SetUp() override {
+        if (!germanTranslations) germanTranslations = quorvel::InstallQtTranslations();
+        ASSERT_TRUE(germanTranslations) << "no Qt translations for " << QLocale::system().name().toStdString()
+                                        << " (package qt6-translations-l10n)";
+        MainWindowHarness::SetUp();
+    }
+};
+
+QString Text(QWidget* w, const char* name) {
+    if (auto* label = w->findChild<QLabel*>(QLatin1String(name))) return label->text();
+    ADD_FAILURE() << "no label " << name;
+    return QString();
+}
+
+// The captions of the dialog's buttons, the captions of its labels and its
+// choices of file type.
+struct FileDialogTexts {
+    QString accept, reject, lookIn, fileName, fileType;
+    QStringList types;
+};
+
+Answer ReadFileDialog(FileDialogTexts* out) {
+    return [out](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
+            return static_cast<QDialog*>(w)->reject();
+        }
+        auto* buttons = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"));
+        if (!buttons) {
+            ADD_FAILURE() << "the file dialog has no buttons";
+            return dialog->reject();
+        }
+        const auto accept =
+            dialog->acceptMode() == QFileDialog::AcceptOpen ? QDialogButtonBox::Open : QDialogButtonBox::Save;
+        if (buttons->button(accept)) out->accept = buttons->button(accept)->text();
+        if (buttons->button(QDialogButtonBox::Cancel)) out->reject = buttons->button(QDialogButtonBox::Cancel)->text();
+        out->lookIn = Text(dialog, "lookInLabel");
+        out->fileName = Text(dialog, "fileNameLabel");
+        out->fileType = Text(dialog, "fileTypeLabel");
+        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
+            for (int i = 0; i < types->count(); ++i) out->types << types->itemText(i);
+        // Left as a user leaves it, by its cancel button.
+        if (buttons->button(QDialogButtonBox::Cancel)) buttons->button(QDialogButtonBox::Cancel)->click();
+        else dialog->reject();
+    };
+}
+
+// The captions of the context menu of an edit box, without the shortcut
+// texts after the tab; the menu is opened as a right click opens it.
+QStringList ContextMenuOf(QLineEdit* edit) {
+    const QPoint at(4, edit->height() / 2);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+    QApplication::sendEvent(edit, &click);
+    QStringList captions;
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (!menu) {
+        ADD_FAILURE() << "no context menu opened";
+        return captions;
+    }
+    for (QAction* a : menu->actions())
+        if (!a->isSeparator()) captions << a->text().section(QLatin1Char('\t'), 0, 0);
+    menu->close();
+    return captions;
+}
+
+TEST_F(GermanDesktopTest, TheSystemIsGerman) {
+    EXPECT_EQ(QLocale::system().name(), "de_DE");
+    EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "de_DE.UTF-8");
+}
+
+TEST_F(GermanDesktopTest, TheOpenDialogSpeaksGerman) {
+    FileDialogTexts d;
+    script_->Then(ReadFileDialog(&d));
+    Run("FileOpenCmd");
+    EXPECT_EQ(d.accept, QString::fromUtf8("&\xC3\x96" "ffnen"));  // &Öffnen
+    EXPECT_EQ(d.reject, "Abbrechen");
+    EXPECT_EQ(d.lookIn, "Suchen in:");
+    EXPECT_EQ(d.fileName, "Datei&name:");
+    EXPECT_EQ(d.fileType, "Dateien des Typs:");
+    EXPECT_EQ(d.types, QStringList({"Addressdatei (*.csv)", "Alle Dateien"}));
+}
+
+TEST_F(GermanDesktopTest, TheSaveDialogSpeaksGerman) {
+    FileDialogTexts d;
+    script_->Then(ReadFileDialog(&d));
+    Run("FileSaveAsCmd");
+    EXPECT_EQ(d.accept, "S&peichern");
+    EXPECT_EQ(d.reject, "Abbrechen");
+    EXPECT_EQ(d.fileName, "Datei&name:");
+    EXPECT_EQ(d.types, QStringList({"Addressdatei (*.csv)", "Alle Dateien"}));
+    EXPECT_TRUE(Doc().FileName.empty());
+}
+
+TEST_F(GermanDesktopTest, EditBoxMenusAndTheCalendarSpeakGerman) {
+    QStringList menu, rename;
+    QString month;
+    script_->Then([&](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("EName"));
+        auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+        if (edit) {
+            QTest::keyClicks(edit, QStringLiteral("Maier"));
+            menu = ContextMenuOf(edit);
+        }
+        if (picker && picker->calendarWidget()) {
+            picker->calendarWidget()->setCurrentPage(2026, 12);
+            if (auto* b = picker->calendarWidget()->findChild<QToolButton*>(QStringLiteral("qt_calendar_monthbutton")))
+                month = b->text();
+        }
+        w->close();
+    });
+    Run("EditAddCmd");
+    const QStringList german = {QString::fromUtf8("&R\xC3\xBC" "ckg\xC3\xA4ngig"),  // &Rückgängig
+                                "Wieder&herstellen",
+                                "&Ausschneiden",
+                                "&Kopieren",
+                                QString::fromUtf8("Einf&\xC3\xBCgen"),  // Einf&ügen
+                                QString::fromUtf8("L\xC3\xB6schen"),    // Löschen
+                                QString::fromUtf8("Alles ausw\xC3\xA4hlen")};
+    EXPECT_EQ(menu, german);
+    EXPECT_EQ(month, "Dezember");
+
+    // The in-place editor of a name in the list is an edit box as well.
+    WriteBytes(Path("one.csv"), "Maier,Erika,,,,,,\r\n");
+    Open(Path("one.csv"));
+    ClickRow(0);
+    Key(list_, Qt::Key_F2);
+    auto* editor = list_->findChild<QLineEdit*>();
+    ASSERT_TRUE(editor && editor->isVisible());
+    EXPECT_EQ(ContextMenuOf(editor), german);
+    Key(editor, Qt::Key_Escape);
+}
+
+TEST_F(GermanDesktopTest, AddressFilesOrAllFiles) {
+    WriteBytes(Path("people.csv"), "");
+    WriteBytes(Path("notes.txt"), "");
+    WriteBytes(Path("README"), "");
+    const QStringList all = {"README", "notes.txt", "people.csv"};
+    QStringList first, second, back;
+    QString chosen;
+    script_->Then([&](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        auto* types = w->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+        auto* view = w->findChild<QListView*>(QStringLiteral("listView"));
+        if (!dialog || !types || !view) {
+            ADD_FAILURE() << "not the file dialog with its list and choices";
+            return static_cast<QDialog*>(w)->reject();
+        }
+        dialog->setDirectory(dir_.path());
+        // The files the dialog lists and lets the user pick.
+        const auto shown = [view] {
+            QStringList names;
+            const QModelIndex root = view->rootIndex();
+            for (int r = 0; r < view->model()->rowCount(root); ++r) {
+                const QModelIndex i = view->model()->index(r, 0, root);
+                if (i.flags() & Qt::ItemIsEnabled) names << i.data().toString();
+            }
+            names.sort();
+            return names;
+        };
+        const auto settled = [&](const QStringList& want) {
+            (void)QTest::qWaitFor([&] { return shown() == want; });
+            return shown();
+        };
+        first = settled({"people.csv"});
+        // The user picks the second choice from the list of choices.
+        types->setFocus();
+        QTest::keyClick(types, Qt::Key_Down);
+        second = settled(all);
+        chosen = types->currentText();
+        QTest::keyClick(types, Qt::Key_Up);
+        back = settled({"people.csv"});
+        dialog->reject();
+    });
+    Run("FileOpenCmd");
+    EXPECT_EQ(first, QStringList({"people.csv"}));
+    EXPECT_EQ(chosen, "Alle Dateien");
+    EXPECT_EQ(second, all);
+    EXPECT_EQ(back, QStringList({"people.csv"}));
+}
+
+// On a system in another language Qt's texts follow it, the program's own
+// stay as they are, and so does the direction of the windows.
+TEST_F(GermanDesktopTest, AnotherLanguageLeavesTheProgramsOwnTextsAlone) {
+    QTranslator* arabic = quorvel::InstallQtTranslations(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
+    ASSERT_TRUE(arabic);
+    form_ = std::make_unique<TAddressForm>();  // a window made in that language
+    form_->SetDialogs(new TDataForm(form_.get()), new TAboutBox(form_.get()));
+    form_->show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+    list_ = form_->LVAddressen;
+
+    FileDialogTexts d;
+    script_->Then(ReadFileDialog(&d));
+    Run("FileSaveAsCmd");
+    EXPECT_NE(d.reject, "Cancel");
+    EXPECT_NE(d.reject, "Abbrechen");
+    EXPECT_EQ(d.types, QStringList({"Addressdatei (*.csv)", "Alle Dateien"}));
+
+    QString ok, text;
+    script_->Then(Type(Path("missing.csv")));
+    script_->Then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->button(QMessageBox::Ok)) {
+            ADD_FAILURE() << "the error box was expected";
+            return static_cast<QDialog*>(w)->reject();
+        }
+        text = box->text();
+        ok = box->button(QMessageBox::Ok)->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    Run("FileOpenCmd");
+    EXPECT_EQ(text, "Datei nicht gefunden.");
+    EXPECT_EQ(ok, "OK");
+
+    EXPECT_EQ(form_->menuBar()->actions().first()->text(), "&File");
+    EXPECT_EQ(form_->findChild<QAction*>(QStringLiteral("FileNewCmd"))->text(), "&New\tStrg+N");
+    EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(form_->layoutDirection(), Qt::LeftToRight);
+
+    QCoreApplication::removeTranslator(arabic);
+    delete arabic;
+}
+
+}  // namespace
