@@ -11,7 +11,6 @@
 #include <QPrinter>
 #include "AddressFile.h"
 #include "AddressList.h"
-#include "Cp1252.h"
 #include "Errors.h"
 #include "PrintLayout.h"
 #include "Printing.h"
@@ -26,13 +25,13 @@ namespace {
 // writer, the channel's layout and the font's measuring.
 class MeasuringSurface : public PrintSurface {
 public:
-    MeasuringSurface(const QFontMetrics& metrics, int width, int height)
-        : metrics_(metrics), width_(width), height_(height) {}
+    MeasuringSurface(const QPrinter& printer, const QFontMetrics& metrics)
+        : printer_(printer), metrics_(metrics), width_(printer.width()), height_(printer.height()) {}
 
     void StartJob() override { pages = 1; }
     void NewPage() override { ++pages; }
     void EndJob() override {}
-    int TextWidth(std::string_view text) override { return metrics_.horizontalAdvance(FromCp1252(text)); }
+    void MeasureBytes(ByteAdvances& advances) override { MeasurePrinterBytes(&printer_, advances); }
     void DrawText(int, int, std::string_view) override { ++texts; }
     int CellHeight() override { return metrics_.height(); }
     int AverageCharWidth() override { return metrics_.averageCharWidth(); }
@@ -43,6 +42,7 @@ public:
     size_t texts = 0;
 
 private:
+    const QPrinter& printer_;
     QFontMetrics metrics_;
     int width_, height_;
 };
@@ -72,7 +72,7 @@ int Run(int argc, char** argv) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QFontMetrics metrics(PrinterFont(), &printer);
-    MeasuringSurface surface(metrics, printer.width(), printer.height());
+    MeasuringSurface surface(printer, metrics);
     const double t0 = Now();
     PrintAddresses(list, surface);
     std::printf("print %.9g\n", Now() - t0);

@@ -8,7 +8,7 @@ set -euo pipefail
 # module); xvfb gives a display where there is none.
 PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libqt6printsupport6 libgl-dev
+  qt6-base-dev libqt6printsupport6 libgl-dev libcups2-dev
   libgtest-dev
   fonts-dejavu-core
   xvfb xauth

@@ -2,8 +2,11 @@
 
 #include "DesignFont.h"
 
+#include <cmath>
+
 #include <QApplication>
 #include <QFontMetrics>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPalette>
 #include <QPrinter>
@@ -12,6 +15,7 @@
 #include "AddressList.h"
 #include "Cp1252.h"
 #include "Errors.h"
+#include "PrinterDefaults.h"
 
 namespace quorvel {
 
@@ -27,7 +31,28 @@ constexpr int DrawsPerEventTurn = 200;
 
 }  // namespace
 
-QFont PrinterFont() { return DesignFont(); }
+QFont PrinterFont() {
+    QFont font = DesignFont();
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QString PrintedText(std::string_view bytes) {
+    QString text = FromCp1252(bytes);
+    text.replace(QChar(0x00AD), QLatin1Char('-'));
+    return text;
+}
+
+void MeasurePrinterBytes(const QPaintDevice* device, ByteAdvances& advances) {
+    // The advances come in 64ths of a pixel, so scaling them back is exact.
+    const QFontMetricsF metrics(PrinterFont(), device);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        advances[static_cast<size_t>(b)] =
+            static_cast<int32_t>(std::lround(metrics.horizontalAdvance(PrintedText(std::string_view(&byte, 1))) * 64));
+    }
+}
 
 PainterSurface::PainterSurface(QPrinter& printer) : printer_(printer) {}
 
@@ -60,12 +85,10 @@ void PainterSurface::EndJob() {
     painter_.reset();
 }
 
-int PainterSurface::TextWidth(std::string_view text) {
-    return painter_->fontMetrics().horizontalAdvance(FromCp1252(text));
-}
+void PainterSurface::MeasureBytes(ByteAdvances& advances) { MeasurePrinterBytes(&printer_, advances); }
 
 void PainterSurface::DrawText(int x, int y, std::string_view text) {
-    painter_->drawText(QPoint(x, y + ascent_), FromCp1252(text));
+    painter_->drawText(QPoint(x, y + ascent_), PrintedText(text));
     if (++drawsSinceEvents_ >= DrawsPerEventTurn) LetEventsRun();
 }
 
@@ -90,7 +113,9 @@ QString AddressPrinter::FindDefaultPrinter() const {
 std::unique_ptr<QPrinter> AddressPrinter::CreatePrinter(const QString& name) const {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull()) return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    ApplyDefaults(*printer, CupsDefaults(name));
+    return printer;
 }
 
 void AddressPrinter::Print(const AddressList& list) {

@@ -7,6 +7,7 @@
 
 #include "PrintLayout.h"
 
+class QPaintDevice;
 class QPainter;
 class QPrinter;
 
@@ -16,7 +17,18 @@ class AddressList;
 
 // "MS Sans Serif" 8 pt, or a sans-serif 8 pt where that font is missing.
 // Drawn on a printer, its pixel size follows the printer's resolution.
+// Every character is its own glyph with its own advance: no kerning, no
+// ligatures, no shaping.
 QFont PrinterFont();
+
+// The characters a printed line shows for Windows-1252 bytes: each byte
+// its character, and the soft hyphen (0xAD) a visible hyphen, drawn and
+// measured as one.
+QString PrintedText(std::string_view bytes);
+
+// The advance of each byte in the printer font on `device` (a printer, at
+// its resolution), as the printed line shows it.
+void MeasurePrinterBytes(const QPaintDevice* device, ByteAdvances& advances);
 
 // One print job drawn with QPainter on a QPrinter. While pages are
 // produced, it lets the application handle waiting events now and then, so
@@ -31,7 +43,7 @@ public:
     void StartJob() override;
     void NewPage() override;
     void EndJob() override;
-    int TextWidth(std::string_view text) override;
+    void MeasureBytes(ByteAdvances& advances) override;
     void DrawText(int x, int y, std::string_view text) override;
     int CellHeight() override;
     int AverageCharWidth() override;
@@ -71,8 +83,9 @@ protected:
     // The name of the system's default printer; empty when there is none or
     // it is not among the installed printers.
     virtual QString FindDefaultPrinter() const;
-    // A printer object for the named printer with its default settings, at
-    // its high resolution; null when it cannot be made.
+    // A printer object for the named printer with the paper, orientation,
+    // printable area and resolution the print system gives as its
+    // defaults; null when it cannot be made.
     virtual std::unique_ptr<QPrinter> CreatePrinter(const QString& name) const;
 
 private:

@@ -3,8 +3,12 @@
 // (scripts/cups-private.sh, started by scripts/test.sh).
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
+#include <QFile>
 #include <QFontMetrics>
+#include <QGlyphRun>
+#include <QPdfWriter>
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QProcess>
@@ -12,8 +16,10 @@
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTextLayout>
 #include <QTimer>
 
+#include "AddressGenerator.h"
 #include "AddressList.h"
 #include "Errors.h"
 #include "PdfPrinter.h"
@@ -77,6 +83,34 @@ std::string MessageOf(AddressPrinter& printer, const AddressList& list) {
         return e.Message();
     }
     return "(printed)";
+}
+
+// Where the words whose letters a font likes to join (and a soft hyphen)
+// must come out as typed.
+AddressEntry LigatureEntry() {
+    AddressEntry e;
+    e.Name = "Hoffmann";
+    e.VName = "fifty";
+    e.Str = "Waffelstra\xDF" "e 1";
+    e.PLZ = "soft\xADhyphen";
+    return e;
+}
+
+// The texts between the channel's control characters in an address file:
+// the pieces of a line the layout measures as a whole.
+std::vector<std::string> Runs(const std::string& bytes) {
+    std::vector<std::string> runs;
+    std::string run;
+    for (const char ch : bytes) {
+        if (ch == '\n' || ch == '\r' || ch == '\t' || ch == '\f') {
+            if (!run.empty()) runs.push_back(run);
+            run.clear();
+        } else {
+            run.push_back(ch);
+        }
+    }
+    if (!run.empty()) runs.push_back(run);
+    return runs;
 }
 
 // Names the default printer but lets the real code try to open it.
@@ -179,6 +213,92 @@ TEST(Print, SecondPrintDuringAJobIsRefusedAndTheFirstCompletes) {
     EXPECT_FALSE(printer.Busy());
     EXPECT_EQ(PdfPages(path), 300 / PdfLinesPerPage() + 1);
     EXPECT_TRUE(PdfText(path).contains(QStringLiteral("Name0299,Erika")));
+}
+
+// Every character is its own glyph with its own advance, so the layout can
+// add up the advances of single bytes: the sum must be Qt's own measuring
+// of the whole text, for every byte, every line of the benchmark's address
+// files and of the test files, and at every resolution a printer may have.
+TEST(PrintFont, TextWidthIsTheSumOfItsBytes) {
+    std::vector<std::string> texts;
+    std::string generated;
+    quorvel::bench::GenerateAddresses(generated, 2000);
+    for (auto& run : Runs(generated)) texts.push_back(std::move(run));
+    for (const auto& name : QDir(QStringLiteral(QUORVEL_READ_CORPUS)).entryList(QDir::Files)) {
+        QFile file(QDir(QStringLiteral(QUORVEL_READ_CORPUS)).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        for (auto& run : Runs(file.readAll().toStdString())) texts.push_back(std::move(run));
+    }
+    ASSERT_GT(texts.size(), 2000u);
+    std::string all;  // every byte the layout measures, side by side
+    for (int b = 0; b < 256; ++b) {
+        const char ch = static_cast<char>(b);
+        if (Runs(std::string(1, ch)).empty()) continue;
+        all.push_back(ch);
+        texts.push_back(std::string("H") + ch + "o");
+        texts.push_back(std::string("f") + ch + ch + "i");
+    }
+    texts.push_back(all);
+    texts.push_back("Hoffmann fifty affluent Waffel AVATAR To. Ty, soft\xADhyphen \x84Zitat\x93 \x80 1\x96" "2");
+
+    for (const int dpi : {72, 150, 300, 600, 1200}) {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setResolution(dpi);
+        ByteAdvances advances;
+        MeasurePrinterBytes(&printer, advances);
+        const QFontMetrics metrics(PrinterFont(), &printer);
+        EXPECT_EQ(advances[0xAD], advances['-']) << dpi << " dpi: the soft hyphen is measured as a hyphen";
+        EXPECT_GT(advances['-'], 0);
+        int wrong = 0;
+        for (const auto& text : texts) {
+            int64_t sum = 0;
+            for (const char ch : text) sum += advances[static_cast<unsigned char>(ch)];
+            const int whole = metrics.horizontalAdvance(PrintedText(text));
+            if (AdvancePixels(sum) != whole && ++wrong <= 5)
+                ADD_FAILURE() << dpi << " dpi: \"" << text << "\" measures " << whole << ", its bytes add up to "
+                              << sum / 64.0;
+        }
+        EXPECT_EQ(wrong, 0) << dpi << " dpi, " << texts.size() << " texts";
+    }
+}
+
+// Qt lays out a printed text with one glyph per character, each where the
+// advances before it put it: no ligature joins "ff" or "fi", no kerning
+// pulls a pair together, and the soft hyphen shows.
+TEST(PrintFont, EveryCharacterIsItsOwnGlyphAtItsOwnAdvance) {
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    ByteAdvances advances;
+    MeasurePrinterBytes(&printer, advances);
+    for (const std::string text : {"Hoffmann", "fifty", "ffi ffl fl", "AVATAR To. Ty", "soft\xADhyphen"}) {
+        QTextLayout layout(PrintedText(text), QFont(PrinterFont(), &printer), &printer);
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        std::vector<double> xs;
+        for (const QGlyphRun& run : layout.glyphRuns())
+            for (const QPointF& p : run.positions()) xs.push_back(p.x());
+        std::sort(xs.begin(), xs.end());
+        ASSERT_EQ(xs.size(), text.size()) << text;
+        int64_t sum = 0;
+        for (size_t i = 0; i < text.size(); ++i) {
+            EXPECT_DOUBLE_EQ(xs[i], sum / 64.0) << text << ", glyph " << i;
+            sum += advances[static_cast<unsigned char>(text[i])];
+        }
+    }
+}
+
+TEST(Print, WordsAndSoftHyphensComeOutAsTyped) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    PdfPrinter printer(path);
+    AddressList list;
+    list.StoreEntry(list.AppendEmpty(), LigatureEntry(), SortState{});
+    printer.Print(list);
+    const QString text = PdfText(path);
+    EXPECT_TRUE(text.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
+        << text.toStdString();
 }
 
 namespace {
