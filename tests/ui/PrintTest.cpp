@@ -318,47 +318,101 @@ QSet<QString> PdfFiles(const QString& folder) {
     return QSet<QString>(names.begin(), names.end());
 }
 
-// Waits until the queue has finished its jobs and a new PDF lies in the
-// output folder; returns its path.
-QString WaitForOutput(const QString& folder, const QSet<QString>& before) {
-    const QString queue = qEnvironmentVariable("QUORVEL_PRINT_QUEUE");
+// Waits until the queue has finished its jobs and a new PDF holding
+// `marker` lies in the output folder; returns its path.
+QString WaitForOutput(const QString& folder, const QSet<QString>& before, const QString& queue,
+                      const QString& marker) {
     for (int i = 0; i < 900; ++i) {
-        const QSet<QString> now = PdfFiles(folder) - before;
-        if (!now.isEmpty() && Run("lpstat", {"-o", queue}).trimmed().isEmpty())
-            return QDir(folder).filePath(*now.begin());
+        if (Run("lpstat", {"-o", queue}).trimmed().isEmpty()) {
+            for (const QString& name : PdfFiles(folder) - before) {
+                const QString path = QDir(folder).filePath(name);
+                if (PdfText(path).contains(marker)) return path;
+            }
+        }
         QThread::msleep(100);
     }
     return QString();
 }
 
+// Lines a page takes on a printer that prints the whole sheet of `paper`
+// at `dpi`: floor(H / h) - 1, h = c + 2, the font sized for that resolution.
+int LinesPerPage(const QPageSize& paper, int dpi) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buffer);
+    pdf.setResolution(dpi);
+    pdf.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF()));
+    const QFontMetrics metrics(PrinterFont(), &pdf);
+    return pdf.height() / (metrics.height() + 2) - 1;
+}
+
+QSizeF PdfPageSize(const QString& path) {
+    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(Run("pdfinfo", {path}));
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+QString PdfPageText(const QString& path, int page) {
+    return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"});
+}
+
 }  // namespace
 
-TEST(PrintCups, ListLongerThanAPageOnTheDefaultPrinter) {
+// The private print server's queues (scripts/cups-private.sh): the default
+// one has A4 at 300 dpi as its defaults, the other US Letter at 150 dpi, and
+// both print the whole sheet. The first print of a run takes the paper and
+// resolution the print system gives for the printer, and the lines a page
+// holds follow from them; the words come out as typed after the queue's
+// own conversion.
+TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
     std::string why;
     if (!HaveCups(why)) GTEST_SKIP() << why;
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    ASSERT_FALSE(info.isNull()) << "the private CUPS server has no default printer; is PRINTER, LPDEST or "
-                                   "~/.cups/lpoptions naming another destination?";
-    ASSERT_EQ(info.printerName(), qEnvironmentVariable("QUORVEL_PRINT_QUEUE"));
-    QPrinter probe(info, QPrinter::HighResolution);
-    const int perPage = LinesPerPage(probe);
-    ASSERT_GT(perPage, 10);
+    const struct { const char* queueVariable; QPageSize::PageSizeId paper; int dpi; } cases[] = {
+        {"QUORVEL_PRINT_QUEUE", QPageSize::A4, 300},
+        {"QUORVEL_PRINT_LETTER_QUEUE", QPageSize::Letter, 150},
+    };
+    for (const auto& c : cases) {
+        const QString queue = qEnvironmentVariable(c.queueVariable);
+        SCOPED_TRACE(queue.toStdString());
+        ASSERT_FALSE(queue.isEmpty()) << c.queueVariable << " is not set";
+        // The queue is the default destination of this process.
+        qputenv("LPDEST", queue.toUtf8());
+        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        ASSERT_FALSE(info.isNull()) << "the private CUPS server has no default printer";
+        ASSERT_EQ(info.printerName(), queue);
+        const QPageSize paper(c.paper);
+        const int perPage = LinesPerPage(paper, c.dpi);
+        ASSERT_GT(perPage, 10);
 
-    const QString out = qEnvironmentVariable("QUORVEL_PRINT_OUT");
-    const QSet<QString> before = PdfFiles(out);
-    AddressList list;
-    Fill(list, perPage + perPage / 2);
-    AddressPrinter printer;
-    printer.Print(list);
+        // One line more than a page takes: the last one alone on page 2.
+        AddressList list;
+        AddressEntry words = LigatureEntry();
+        words.Email = queue.toStdString();  // tells this job's file from others
+        list.StoreEntry(list.AppendEmpty(), words, SortState{});
+        Fill(list, perPage);
+        const QString out = qEnvironmentVariable("QUORVEL_PRINT_OUT");
+        const QSet<QString> before = PdfFiles(out);
+        AddressPrinter printer;
+        printer.Print(list);
+        qunsetenv("LPDEST");
 
-    const QString pdf = WaitForOutput(out, before);
-    ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
-                                << QDir(out).filePath("../log").toStdString();
-    EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
-    const QString text = PdfText(pdf);
-    EXPECT_TRUE(text.contains(QString::fromUtf8("Name0000,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")))
-        << text.toStdString();
-    EXPECT_TRUE(text.contains(QStringLiteral("Name%1,Erika,").arg(list.Count() - 1, 4, 10, QLatin1Char('0'))));
+        const QString pdf = WaitForOutput(out, before, queue, queue);
+        ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
+                                    << QDir(out).filePath("../log").toStdString();
+        const QSizeF points = paper.size(QPageSize::Point);
+        const QSizeF printed = PdfPageSize(pdf);
+        EXPECT_NEAR(printed.width(), points.width(), 1.5);
+        EXPECT_NEAR(printed.height(), points.height(), 1.5);
+        EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
+        const QString first = PdfPageText(pdf, 1), second = PdfPageText(pdf, 2);
+        const auto name = [](int i) { return QStringLiteral("Name%1,Erika,").arg(i, 4, 10, QLatin1Char('0')); };
+        EXPECT_TRUE(first.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
+            << first.toStdString();
+        EXPECT_TRUE(first.contains(QString::fromUtf8("Name0000,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")))
+            << first.toStdString();
+        EXPECT_TRUE(first.contains(name(perPage - 2))) << perPage << " lines a page";
+        EXPECT_FALSE(first.contains(name(perPage - 1))) << perPage << " lines a page";
+        EXPECT_TRUE(second.contains(name(perPage - 1))) << second.toStdString();
+    }
 }
 
 // A default destination that is not among the installed printers counts
