@@ -1,10 +1,13 @@
 // The print layout of an address file, as its own program because it needs
 // Qt for the printer font: the other measurements stay free of Qt's memory.
 //
-//   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts"
+//   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts",
+//                                "print.listMB", "print.peakMB"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -49,6 +52,21 @@ private:
 
 }  // namespace
 
+// A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double StatusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
+
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
@@ -73,9 +91,13 @@ int Run(int argc, char** argv) {
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QFontMetrics metrics(PrinterFont(), &printer);
     MeasuringSurface surface(printer, metrics);
+    // The peak is counted afresh from here, so it is the layout's own.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double listMB = StatusMB("VmRSS:");
     const double t0 = Now();
     PrintAddresses(list, surface);
     std::printf("print %.9g\n", Now() - t0);
+    std::printf("print.listMB %.9g\nprint.peakMB %.9g\n", listMB, StatusMB("VmHWM:"));
     std::printf("print.pages %zu\nprint.texts %zu\n", surface.pages, surface.texts);
     return 0;
 }

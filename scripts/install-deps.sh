@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what building and running Quorvel needs on Debian 12, and with
-# the argument "test" what its tests need too. Quick and silent when
-# everything is there already.
+# Installs what building and running Quorvel needs on Debian 12, with the
+# argument "test" what its tests need too, and with "bench" what the
+# benchmarks need (a print server and the programs they are compared with).
+# Quick and silent when everything is there already.
 set -euo pipefail
 
 # Building and running (the build also looks for GoogleTest and Qt's test
@@ -15,12 +16,23 @@ PACKAGES=(
 )
 # The tests as well: a CUPS scheduler of their own with a PDF printer, PDF
 # tools to read what it printed, and clang for the fuzz targets.
-if [ "${1:-}" = test ]; then
-  PACKAGES+=(
-    cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-    clang libclang-rt-14-dev
-  )
-fi
+for set in "$@"; do
+  case "$set" in
+    test)
+      PACKAGES+=(
+        cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+        clang libclang-rt-14-dev
+      ) ;;
+    # A CUPS scheduler of their own for the real print, and the plain-text
+    # printers the print layout is compared with.
+    bench)
+      PACKAGES+=(
+        cups cups-client cups-bsd printer-driver-cups-pdf
+        enscript a2ps
+      ) ;;
+    *) echo "install-deps: unknown set $set (test, bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do
