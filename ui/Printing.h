@@ -8,7 +8,6 @@
 #include "PrintLayout.h"
 
 class QPaintDevice;
-class QPainter;
 class QPrinter;
 
 namespace quorvel {
@@ -30,16 +29,23 @@ QString PrintedText(std::string_view bytes);
 // its resolution), as the printed line shows it.
 void MeasurePrinterBytes(const QPaintDevice* device, ByteAdvances& advances);
 
-// One print job drawn with QPainter on a QPrinter. While pages are
-// produced, it lets the application handle waiting events now and then, so
-// the windows keep repainting and answering.
-class PainterSurface : public PrintSurface {
-public:
-    explicit PainterSurface(QPrinter& printer);
-    // A job still open here was cut short by a failure: it is discarded.
-    ~PainterSurface() override;
+class JobOutput;
+class PdfDocument;
 
-    // Throws EPrinterError when the printer cannot be opened.
+// One print job on the printer a QPrinter stands for, with its paper,
+// printable area and resolution: the pages are written as PDF, each
+// character in the printer font at the advance the layout measured, and
+// handed to the print system as they are made (or into the QPrinter's
+// output file where it names one). While pages are produced, it lets the
+// application handle waiting events now and then, so the windows keep
+// repainting and answering.
+class PdfSurface : public PrintSurface {
+public:
+    explicit PdfSurface(QPrinter& printer);
+    // A job still open here was cut short by a failure: it is discarded.
+    ~PdfSurface() override;
+
+    // Throws EPrinterError when the output cannot be opened.
     void StartJob() override;
     void NewPage() override;
     void EndJob() override;
@@ -54,8 +60,10 @@ private:
     void LetEventsRun();
 
     QPrinter& printer_;
-    std::unique_ptr<QPainter> painter_;
-    int ascent_ = 0;
+    std::unique_ptr<JobOutput> output_;
+    std::unique_ptr<PdfDocument> document_;
+    ByteAdvances advances_{};
+    int ascent_ = 0, cell_ = 0, average_ = 0;
     int drawsSinceEvents_ = 0;
 };
 
