@@ -12,8 +12,8 @@
 #
 # The queue "Quorvel-PDF" is the default destination, A4 at 300 dpi;
 # "Quorvel-Letter" is the same printer with US Letter at 150 dpi as its
-# defaults. Both write every job as a PDF file into $QUORVEL_PRINT_OUT, in
-# one of two forms:
+# defaults, "Quorvel-Landscape" with A4 landscape at 300 dpi. All write every
+# job as a PDF file into $QUORVEL_PRINT_OUT, in one of two forms:
 # - cups-pdf (printer-driver-cups-pdf), used as root. cups-pdf reads its
 #   settings only from /etc/cups, so the scheduler runs in a mount namespace
 #   of its own in which our settings file is mounted over the system one;
@@ -32,6 +32,7 @@ set -euo pipefail
 
 QUEUE=Quorvel-PDF
 LETTER_QUEUE=Quorvel-Letter
+LANDSCAPE_QUEUE=Quorvel-Landscape
 ROOT_DIR=$(cd "$(dirname "$0")/.." && pwd -P)
 KEY=$(printf '%s' "$ROOT_DIR" | cksum | cut -d' ' -f1)
 DIR=${QUORVEL_CUPS_DIR:-/tmp/quorvel-cups-$(id -u)-$KEY}
@@ -65,6 +66,7 @@ exports() {
     printf 'export QUORVEL_PRINT_OUT=%q\n' "$OUT"
     printf 'export QUORVEL_PRINT_QUEUE=%q\n' "$QUEUE"
     printf 'export QUORVEL_PRINT_LETTER_QUEUE=%q\n' "$LETTER_QUEUE"
+    printf 'export QUORVEL_PRINT_LANDSCAPE_QUEUE=%q\n' "$LANDSCAPE_QUEUE"
     printf 'export QUORVEL_PRINT_FORM=%q\n' "$(cat "$FORMFILE")"
     # A destination named in the environment would override the default.
     printf 'unset PRINTER LPDEST\n'
@@ -202,7 +204,7 @@ launch() {  # form
     running || return 1
 
     local queue
-    for queue in "$QUEUE" "$LETTER_QUEUE"; do
+    for queue in "$QUEUE" "$LETTER_QUEUE" "$LANDSCAPE_QUEUE"; do
         if [ "$form" = cups-pdf ]; then
             lpc lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
                 -o pdftops-renderer-default=pdftocairo 2>/dev/null
@@ -215,6 +217,8 @@ launch() {  # form
     # queue without a driver has none of its own).
     lpc lpadmin -p "$QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi
     lpc lpadmin -p "$LETTER_QUEUE" -o media-default=na_letter_8.5x11in -o printer-resolution-default=150dpi
+    lpc lpadmin -p "$LANDSCAPE_QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi \
+        -o orientation-requested-default=4
     lpc lpadmin -d "$QUEUE"
 }
 

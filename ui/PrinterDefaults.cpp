@@ -17,11 +17,9 @@ int ParseResolution(const char* text) {
     if (!text) return 0;
     int x = 0, y = 0;
     char units[8] = {};
-    if (std::sscanf(text, "%dx%d%7s", &x, &y, units) == 3) {
-    } else if (std::sscanf(text, "%d%7s", &x, units) == 2) {
+    if (std::sscanf(text, "%dx%d%7s", &x, &y, units) != 3) {
+        if (std::sscanf(text, "%d%7s", &x, units) != 2) return 0;
         y = x;
-    } else {
-        return 0;
     }
     if (std::strcmp(units, "dpcm") == 0) return static_cast<int>(y * 2.54 + 0.5);
     return std::strcmp(units, "dpi") == 0 ? y : 0;

@@ -289,7 +289,9 @@ TEST(PrintFont, EveryCharacterIsItsOwnGlyphAtItsOwnAdvance) {
     }
 }
 
-TEST(Print, WordsAndSoftHyphensComeOutAsTyped) {
+// The printed words read as typed, and each is as wide on the page as the
+// advances of its bytes that the layout added up.
+TEST(Print, WordsComeOutAsTypedAtTheMeasuredWidth) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pdf");
     PdfPrinter printer(path);
@@ -299,6 +301,26 @@ TEST(Print, WordsAndSoftHyphensComeOutAsTyped) {
     const QString text = PdfText(path);
     EXPECT_TRUE(text.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
         << text.toStdString();
+
+    QPrinter probe(QPrinter::HighResolution);
+    probe.setOutputFormat(QPrinter::PdfFormat);
+    ByteAdvances advances;
+    MeasurePrinterBytes(&probe, advances);
+    const QString boxes = ::Run("pdftotext", {"-bbox", path, "-"});
+    const struct { std::string bytes; QString word; } words[] = {
+        {"Hoffmann,fifty,Waffelstra\xDF" "e", QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e")},
+        {"1,soft\xADhyphen,,,,", QStringLiteral("1,soft-hyphen,,,,")},
+    };
+    for (const auto& w : words) {
+        const auto m = QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\"[^>]*xMax=\"([\\d.]+)\"[^>]*>") +
+                                          QRegularExpression::escape(w.word) + QStringLiteral("</word>"))
+                           .match(boxes);
+        ASSERT_TRUE(m.hasMatch()) << boxes.toStdString();
+        int64_t sum = 0;
+        for (const char ch : w.bytes) sum += advances[static_cast<unsigned char>(ch)];
+        EXPECT_NEAR(m.captured(2).toDouble() - m.captured(1).toDouble(), sum / 64.0 * 72.0 / probe.resolution(), 0.01)
+            << w.bytes;
+    }
 }
 
 namespace {
@@ -336,12 +358,12 @@ QString WaitForOutput(const QString& folder, const QSet<QString>& before, const 
 
 // Lines a page takes on a printer that prints the whole sheet of `paper`
 // at `dpi`: floor(H / h) - 1, h = c + 2, the font sized for that resolution.
-int LinesPerPage(const QPageSize& paper, int dpi) {
+int LinesPerPage(const QPageSize& paper, QPageLayout::Orientation orientation, int dpi) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     pdf.setResolution(dpi);
-    pdf.setPageLayout(QPageLayout(paper, QPageLayout::Portrait, QMarginsF()));
+    pdf.setPageLayout(QPageLayout(paper, orientation, QMarginsF()));
     const QFontMetrics metrics(PrinterFont(), &pdf);
     return pdf.height() / (metrics.height() + 2) - 1;
 }
@@ -358,17 +380,23 @@ QString PdfPageText(const QString& path, int page) {
 }  // namespace
 
 // The private print server's queues (scripts/cups-private.sh): the default
-// one has A4 at 300 dpi as its defaults, the other US Letter at 150 dpi, and
-// both print the whole sheet. The first print of a run takes the paper and
+// one has A4 at 300 dpi as its defaults, another US Letter at 150 dpi, a
+// third A4 landscape at 300 dpi, and all print the whole sheet. The first print of a run takes the paper and
 // resolution the print system gives for the printer, and the lines a page
 // holds follow from them; the words come out as typed after the queue's
 // own conversion.
 TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
     std::string why;
     if (!HaveCups(why)) GTEST_SKIP() << why;
-    const struct { const char* queueVariable; QPageSize::PageSizeId paper; int dpi; } cases[] = {
-        {"QUORVEL_PRINT_QUEUE", QPageSize::A4, 300},
-        {"QUORVEL_PRINT_LETTER_QUEUE", QPageSize::Letter, 150},
+    const struct {
+        const char* queueVariable;
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int dpi;
+    } cases[] = {
+        {"QUORVEL_PRINT_QUEUE", QPageSize::A4, QPageLayout::Portrait, 300},
+        {"QUORVEL_PRINT_LETTER_QUEUE", QPageSize::Letter, QPageLayout::Portrait, 150},
+        {"QUORVEL_PRINT_LANDSCAPE_QUEUE", QPageSize::A4, QPageLayout::Landscape, 300},
     };
     for (const auto& c : cases) {
         const QString queue = qEnvironmentVariable(c.queueVariable);
@@ -380,7 +408,7 @@ TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
         ASSERT_FALSE(info.isNull()) << "the private CUPS server has no default printer";
         ASSERT_EQ(info.printerName(), queue);
         const QPageSize paper(c.paper);
-        const int perPage = LinesPerPage(paper, c.dpi);
+        const int perPage = LinesPerPage(paper, c.orientation, c.dpi);
         ASSERT_GT(perPage, 10);
 
         // One line more than a page takes: the last one alone on page 2.
@@ -398,8 +426,12 @@ TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
         const QString pdf = WaitForOutput(out, before, queue, queue);
         ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
                                     << QDir(out).filePath("../log").toStdString();
+        // The sheet is the paper; a queue that prints on a real printer
+        // turns landscape pages to feed it (the lines a page holds tell the
+        // orientation).
         const QSizeF points = paper.size(QPageSize::Point);
-        const QSizeF printed = PdfPageSize(pdf);
+        QSizeF printed = PdfPageSize(pdf);
+        if (printed.width() > printed.height()) printed.transpose();
         EXPECT_NEAR(printed.width(), points.width(), 1.5);
         EXPECT_NEAR(printed.height(), points.height(), 1.5);
         EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
