@@ -52,6 +52,8 @@ QByteArray FontFile(const QRawFont& font, bool& trueType) {
     }
     std::sort(tables.begin(), tables.end());
     trueType = std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t.first == "glyf"; });
+    if (!trueType && std::none_of(tables.begin(), tables.end(), [](const auto& t) { return t.first == "CFF "; }))
+        return QByteArray();  // no outlines
     const uint16_t n = static_cast<uint16_t>(tables.size());
     uint16_t power = 1, log = 0;
     while (power * 2 <= n) power *= 2, ++log;
@@ -139,17 +141,23 @@ void PdfDocument::Begin() {
     // The font: its file, its descriptor, and the font itself with the
     // advance of every code in thousandths of its size.
     const double toThousandths = 1000.0 / (64.0 * em_);
-    const int file = Object();
-    Put("<< /Length " + std::to_string(fontFile_.size()));
-    Put(trueType_ ? " /Length1 " + std::to_string(fontFile_.size()) + " >>\nstream\n" : " /Subtype /OpenType >>\nstream\n");
-    Put(std::string_view(fontFile_.constData(), static_cast<size_t>(fontFile_.size())));
-    Put("\nendstream\nendobj\n");
+    // A font without outline tables (a bitmap font) is not embedded: the
+    // viewer then draws a font of its own at the same advances.
+    std::string embedded;
+    if (!fontFile_.isEmpty()) {
+        const int file = Object();
+        Put("<< /Length " + std::to_string(fontFile_.size()));
+        Put(trueType_ ? " /Length1 " + std::to_string(fontFile_.size()) + " >>\nstream\n"
+                      : " /Subtype /OpenType >>\nstream\n");
+        Put(std::string_view(fontFile_.constData(), static_cast<size_t>(fontFile_.size())));
+        Put("\nendstream\nendobj\n");
+        embedded = (trueType_ ? "/FontFile2 " : "/FontFile3 ") + std::to_string(file) + " 0 R ";
+    }
     const int descriptor = Object();
     Put("<< /Type /FontDescriptor /FontName /" + fontName_ + " /Flags 32 /FontBBox [" + Number(bbox_[0]) + " " +
         Number(bbox_[1]) + " " + Number(bbox_[2]) + " " + Number(bbox_[3]) + "] /ItalicAngle 0 /Ascent " +
         Number(ascent_ * 1000 / em_) + " /Descent " + Number(-descent_ * 1000 / em_) + " /CapHeight " +
-        Number(ascent_ * 1000 / em_) + " /StemV 80 " + (trueType_ ? "/FontFile2 " : "/FontFile3 ") +
-        std::to_string(file) + " 0 R >>\nendobj\n");
+        Number(ascent_ * 1000 / em_) + " /StemV 80 " + embedded + ">>\nendobj\n");
     fontObject_ = Object();
     // Control codes and the five codes Windows-1252 leaves open have no
     // glyph: they show as blanks of the width they were measured with.

@@ -118,13 +118,9 @@ public:
         buffer_.reserve(BufferSize);
     }
     ~CupsOutput() override {
-        if (!http_) return;
-        if (job_ > 0) {
-            httpClose(http_);
-            cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
-        } else {
-            httpClose(http_);
-        }
+        if (!http_) return;  // finished, or never connected
+        httpClose(http_);
+        if (job_ > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
     }
     void Write(const char* data, size_t size) override {
         if (!sending_) return;
