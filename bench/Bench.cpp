@@ -11,7 +11,10 @@
 //
 // The print layout and the main window are measured by the programs
 // quorvel_bench_print and quorvel_bench_window built beside this one, when
-// they are there.
+// they are there; the print layout next to enscript and a2ps turning the
+// same file into PostScript, when they are installed. A real print goes
+// through quorvel_bench_real_print when a CUPS server is named in
+// CUPS_SERVER (scripts/bench.sh starts one of its own).
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -264,6 +267,18 @@ Run Spawn(const std::vector<std::string>& args, const std::string& stdoutPath = 
     return run;
 }
 
+// A program on the PATH, or "" when there is none.
+std::string OnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    std::string dir;
+    while (std::getline(dirs, dir, ':')) {
+        const std::string full = dir + "/" + name;
+        if (!dir.empty() && ::access(full.c_str(), X_OK) == 0) return full;
+    }
+    return std::string();
+}
+
 // A program built beside this one, or "" when it is not there.
 std::string Sibling(const std::string& self, const std::string& name) {
     const auto slash = self.find_last_of('/');
@@ -384,6 +399,9 @@ struct SizeFigures {
     size_t n = 0;
     uint64_t bytes = 0;
     Figures open, sort, save, job, gnu, print;
+    // Whole processes in turns: the print layout, enscript, a2ps.
+    Figures enscript, a2ps;
+    std::vector<double> vsEnscript, vsA2ps;  // the layout's time over theirs, turn by turn
     bool sameAsGnu = false;
 };
 
@@ -409,6 +427,9 @@ int Main(int argc, char** argv) {
     const std::string self = Self();
     const std::string printer = Sibling(self, "quorvel_bench_print");
     const std::string window = Sibling(self, "quorvel_bench_window");
+    const std::string realPrint = Sibling(self, "quorvel_bench_real_print");
+    const std::string enscript = OnPath("enscript");
+    const std::string a2ps = OnPath("a2ps");
 
     for (const size_t n : sizes) {
         if (!EnsureFile(DataFile(dataDir, n), n)) {
@@ -444,10 +465,25 @@ int Main(int argc, char** argv) {
         for (int r = 0; r < runs; ++r) f.open.Add(Spawn({self, "--child", "open", file}));
         for (int r = 0; r < runs; ++r) f.sort.Add(Spawn({self, "--child", "sort", file}));
         for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
-        // The layout measures every line in the printer font, which takes
-        // long at a million lines: three runs give the median.
-        if (!printer.empty())
-            for (int r = 0; r < std::min(runs, 3); ++r) f.print.Add(Spawn({printer, file}));
+        // The layout, then enscript and a2ps on the same file: 8-point
+        // Helvetica, one page a sheet, no headers, Latin-1, PostScript thrown
+        // away as ours is never drawn. Three turns give the median.
+        if (!printer.empty()) {
+            for (int r = 0; r < std::min(runs, 3); ++r) {
+                const Run ours = Spawn({printer, file});
+                f.print.Add(ours);
+                if (!enscript.empty()) {
+                    const Run theirs = Spawn({enscript, "-q", "-B", "-f", "Helvetica8", "-X", "latin1", "-p", "/dev/null", file});
+                    f.enscript.Add(theirs);
+                    if (ours.ok && theirs.ok) f.vsEnscript.push_back(ours.wall / theirs.wall);
+                }
+                if (!a2ps.empty()) {
+                    const Run theirs = Spawn({a2ps, "-q", "-1", "-B", "--borders=no", "-f", "8", "-X", "latin1", "-o", "/dev/null", file});
+                    f.a2ps.Add(theirs);
+                    if (ours.ok && theirs.ok) f.vsA2ps.push_back(ours.wall / theirs.wall);
+                }
+            }
+        }
         all.push_back(f);
     }
 
@@ -458,6 +494,14 @@ int Main(int argc, char** argv) {
         std::fflush(stdout);
         for (int r = 0; r < literalRuns; ++r) literal[n].Add(Spawn({self, "--child", "literal", DataFile(dataDir, n)}));
         for (int r = 0; r < runs; ++r) literalOpen[n].Add(Spawn({self, "--child", "open", DataFile(dataDir, n)}));
+    }
+
+    // A real print of 5,000 entries to the default printer.
+    Figures real;
+    if (!realPrint.empty() && std::getenv("CUPS_SERVER")) {
+        std::printf("measuring a real print of 5,000 entries ...\n");
+        std::fflush(stdout);
+        for (int r = 0; r < runs; ++r) real.Add(Spawn({realPrint, "5000"}));
     }
 
     // The window opens right after start-up, so the rows are placed by
@@ -512,13 +556,29 @@ int Main(int argc, char** argv) {
             std::printf(" %d: %s/%s", c, Ms(f.sort.Get("click" + std::to_string(c))).c_str(),
                         Ms(f.sort.Get("again" + std::to_string(c))).c_str());
         std::printf("\n");
-        if (f.print.runs > 0)
+        if (f.print.runs > 0) {
             std::printf("    print layout: %s for %.0f texts on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
                         f.print.Get("print.texts"), f.print.Get("print.pages"), Mb(f.print.Peak()).c_str());
-        int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.print.failed;
+            std::printf("    print layout memory: %s with the list loaded, peak while laying out %s (%s more)\n",
+                        Mb(f.print.Get("print.listMB")).c_str(), Mb(f.print.Get("print.peakMB")).c_str(),
+                        Mb(f.print.Get("print.peakMB") - f.print.Get("print.listMB")).c_str());
+            std::printf("    print layout process %s; enscript %s (ratio %s), a2ps %s (ratio %s)\n", Ms(f.print.Wall()).c_str(),
+                        Ms(f.enscript.Wall()).c_str(), Ratio(Median(f.vsEnscript)).c_str(), Ms(f.a2ps.Wall()).c_str(),
+                        Ratio(Median(f.vsA2ps)).c_str());
+        }
+        int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.print.failed +
+                     f.enscript.failed + f.a2ps.failed;
         if (failed) std::printf("    FAILED runs: %d\n", failed);
     }
     if (printer.empty()) std::printf("  print layout: not measured (quorvel_bench_print is not built)\n");
+    if (enscript.empty() || a2ps.empty()) std::printf("  enscript or a2ps not installed: not compared\n");
+    if (real.runs > 0) {
+        std::printf("\nA real print of %.0f entries to the default printer: handed over after %s, events waited at most %s%s\n",
+                    real.Get("realprint.entries"), Ms(real.Get("realprint")).c_str(), Ms(real.Get("realprint.wait")).c_str(),
+                    real.failed ? " (FAILED runs)" : "");
+    } else {
+        std::printf("\nA real print: not measured (no CUPS_SERVER, or quorvel_bench_real_print is not built)\n");
+    }
 
     // Growth: time per entry should not rise faster than log n.
     for (size_t i = 1; i < all.size(); ++i) {

@@ -1,17 +1,19 @@
 // The print layout of an address file, as its own program because it needs
 // Qt for the printer font: the other measurements stay free of Qt's memory.
 //
-//   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts"
+//   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts",
+//                                "print.listMB", "print.peakMB"
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPrinter>
 #include "AddressFile.h"
 #include "AddressList.h"
-#include "Cp1252.h"
 #include "Errors.h"
 #include "PrintLayout.h"
 #include "Printing.h"
@@ -27,13 +29,13 @@ namespace {
 // writer, the channel's layout and the font's measuring.
 class MeasuringSurface : public PrintSurface {
 public:
-    MeasuringSurface(const QFontMetrics& metrics, int width, int height)
-        : metrics_(metrics), width_(width), height_(height) {}
+    MeasuringSurface(const QPrinter& printer, const QFontMetrics& metrics)
+        : printer_(printer), metrics_(metrics), width_(printer.width()), height_(printer.height()) {}
 
     void StartJob() override { pages = 1; }
     void NewPage() override { ++pages; }
     void EndJob() override {}
-    int TextWidth(std::string_view text) override { return metrics_.horizontalAdvance(FromCp1252(text)); }
+    void MeasureBytes(ByteAdvances& advances) override { MeasurePrinterBytes(&printer_, advances); }
     void DrawText(int, int, std::string_view) override { ++texts; }
     int CellHeight() override { return metrics_.height(); }
     int AverageCharWidth() override { return metrics_.averageCharWidth(); }
@@ -44,11 +46,27 @@ public:
     size_t texts = 0;
 
 private:
+    const QPrinter& printer_;
     QFontMetrics metrics_;
     int width_, height_;
 };
 
 }  // namespace
+
+// A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
+double StatusMB(const char* field) {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == field) {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return 0;
+}
 
 double Now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
@@ -75,10 +93,14 @@ int Run(int argc, char** argv) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     const QFontMetrics metrics(PrinterFont(), &printer);
-    MeasuringSurface surface(metrics, printer.width(), printer.height());
+    MeasuringSurface surface(printer, metrics);
+    // The peak is counted afresh from here, so it is the layout's own.
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double listMB = StatusMB("VmRSS:");
     const double t0 = Now();
     PrintAddresses(list, surface);
     std::printf("print %.9g\n", Now() - t0);
+    std::printf("print.listMB %.9g\nprint.peakMB %.9g\n", listMB, StatusMB("VmHWM:"));
     std::printf("print.pages %zu\nprint.texts %zu\n", surface.pages, surface.texts);
     return 0;
 }

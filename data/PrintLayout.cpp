@@ -8,8 +8,6 @@ namespace quorvel {
 
 namespace {
 
-// The I/O error code for using a channel that is not open.
-
 bool IsControl(char ch) {
     return ch == '\n' || ch == '\r' || ch == '\f' || ch == '\t';
 }
@@ -29,6 +27,8 @@ void PrinterChannel::Open() {
     height_ = surface_.PageHeight();
     cell_ = surface_.CellHeight();
     average_ = surface_.AverageCharWidth();
+    surface_.MeasureBytes(advance_);
+    for (int32_t& a : advance_) a = std::max(a, int32_t{0});
 }
 
 void PrinterChannel::Write(std::string_view text) {
@@ -84,37 +84,28 @@ void PrinterChannel::LayOut(std::string_view piece) {
 
 void PrinterChannel::DrawRun(std::string_view run) {
     while (!run.empty()) {
-        size_t fit = run.size();
-        int width = surface_.TextWidth(run);
-        if (x_ + width > width_) {
-            // The longest start of the run that fits. Widths only grow as the
-            // start gets longer, so halving the range finds the same cut as
-            // dropping one character after another from the end would.
-            size_t fits = 0, fails = run.size();
-            int fitsWidth = 0;
-            while (fails - fits > 1) {
-                const size_t mid = fits + (fails - fits) / 2;
-                const int w = surface_.TextWidth(run.substr(0, mid));
-                if (x_ + w <= width_) {
-                    fits = mid;
-                    fitsWidth = w;
-                } else {
-                    fails = mid;
-                }
-            }
-            // A character wider than the whole line still has to go
-            // somewhere, or the job would never end.
-            if (fits == 0 && x_ == 0) {
-                fits = 1;
-                fitsWidth = surface_.TextWidth(run.substr(0, 1));
-            }
-            fit = fits;
-            width = fitsWidth;
+        // The longest start of the run that fits: widths only grow as the
+        // start gets longer, so the first character that makes the sum too
+        // wide is where the cut falls. A sum fits while its rounded width
+        // is at most W - x, that is while it stays below this limit.
+        const int64_t limit = (static_cast<int64_t>(width_) - x_ + 1) * 64 - 32;
+        int64_t sum = 0;
+        size_t fit = 0;
+        for (; fit < run.size(); ++fit) {
+            const int64_t next = sum + advance_[static_cast<unsigned char>(run[fit])];
+            if (next >= limit) break;
+            sum = next;
+        }
+        // A character wider than the whole line still has to go
+        // somewhere, or the job would never end.
+        if (fit == 0 && x_ == 0) {
+            fit = 1;
+            sum = advance_[static_cast<unsigned char>(run[0])];
         }
         if (h_ < cell_) h_ = cell_ + 2;
         if (fit > 0) surface_.DrawText(x_, y_, run.substr(0, fit));
         if (fit == run.size()) {
-            x_ += width;
+            x_ += AdvancePixels(sum);
             return;
         }
         run.remove_prefix(fit);

@@ -3,6 +3,8 @@
 //
 // The layout works in the printer's device pixels against a small drawing
 // surface, so its rules run the same on a real printer and on a test fake.
+#include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,15 @@ class AddressList;
 }
 
 namespace quorvel {
+
+// The advance of each of the 256 bytes in the printer font, in 64ths of a
+// device pixel. The font is set to draw every character as its own glyph,
+// without kerning or ligatures, so a text is exactly as wide as the sum of
+// its bytes' advances, rounded to the nearest pixel (a half rounds up).
+using ByteAdvances = std::array<int32_t, 256>;
+
+// The width in device pixels of a sum of advances.
+inline int AdvancePixels(int64_t sum) { return static_cast<int>((sum + 32) >> 6); }
 
 // The pages of one print job, as the layout sees them. Texts are 8-bit
 // (Windows-1252) bytes; positions and sizes are device pixels with the
@@ -28,9 +39,9 @@ public:
     // Ends the last page and the job.
     virtual void EndJob() = 0;
 
-    // The width of a text in the printer font; it grows (or stays) as
-    // characters are added to the end of the text.
-    virtual int TextWidth(std::string_view text) = 0;
+    // The advance of every byte in the printer font at the printer's
+    // resolution (none is negative). Asked once per job, after StartJob.
+    virtual void MeasureBytes(ByteAdvances& advances) = 0;
     // Draws a text with its top-left corner at (x, y).
     virtual void DrawText(int x, int y, std::string_view text) = 0;
 
@@ -84,6 +95,7 @@ private:
     int h_ = 0;           // height of the current line; 0 while nothing is on it
     int width_ = 0, height_ = 0;
     int cell_ = 0, average_ = 0;
+    ByteAdvances advance_{};  // of this job's font
 };
 
 // The Print command on a surface: opens the channel (starting the job),

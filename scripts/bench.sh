@@ -3,12 +3,19 @@
 # 100,000 and 1,000,000 entries under build/bench-data (about 90 MB for the
 # largest; kept for later runs), measures open, sort, save, print layout and
 # the main window, each as the median of several runs in fresh processes,
-# next to GNU sort on the same files, and prints the tables.
+# next to GNU sort on the same files (the print layout next to enscript and
+# a2ps), a real print through a CUPS scheduler of its own, and prints the
+# tables.
 # Options go to the benchmark, e.g. --runs 3, --sizes 10000,100000 or --quick.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-./scripts/install-deps.sh
+./scripts/install-deps.sh bench
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$(nproc)" --target quorvel_bench
 mkdir -p build/bench-data
-exec ./build/bench/quorvel_bench --data build/bench-data "$@"
+# The real print goes to the PDF printer of a private CUPS scheduler.
+cups_private=$PWD/scripts/cups-private.sh
+cups_env=$("$cups_private" start)
+eval "$cups_env"
+trap '"$cups_private" stop' EXIT
+./build/bench/quorvel_bench --data build/bench-data "$@"

@@ -10,8 +10,10 @@
 # /tmp/quorvel-cups-<uid>-<key of this checkout>, or $QUORVEL_CUPS_DIR.
 # Clients reach it through CUPS_SERVER=<its socket>; it listens on no port.
 #
-# The queue "Quorvel-PDF" is the default destination and writes every job
-# as a PDF file into $QUORVEL_PRINT_OUT, in one of two forms:
+# The queue "Quorvel-PDF" is the default destination, A4 at 300 dpi;
+# "Quorvel-Letter" is the same printer with US Letter at 150 dpi as its
+# defaults, "Quorvel-Landscape" with A4 landscape at 300 dpi. All write every
+# job as a PDF file into $QUORVEL_PRINT_OUT, in one of two forms:
 # - cups-pdf (printer-driver-cups-pdf), used as root. cups-pdf reads its
 #   settings only from /etc/cups, so the scheduler runs in a mount namespace
 #   of its own in which our settings file is mounted over the system one;
@@ -29,6 +31,8 @@
 set -euo pipefail
 
 QUEUE=Quorvel-PDF
+LETTER_QUEUE=Quorvel-Letter
+LANDSCAPE_QUEUE=Quorvel-Landscape
 ROOT_DIR=$(cd "$(dirname "$0")/.." && pwd -P)
 KEY=$(printf '%s' "$ROOT_DIR" | cksum | cut -d' ' -f1)
 DIR=${QUORVEL_CUPS_DIR:-/tmp/quorvel-cups-$(id -u)-$KEY}
@@ -61,6 +65,8 @@ exports() {
     printf 'export CUPS_SERVER=%q\n' "$SOCK"
     printf 'export QUORVEL_PRINT_OUT=%q\n' "$OUT"
     printf 'export QUORVEL_PRINT_QUEUE=%q\n' "$QUEUE"
+    printf 'export QUORVEL_PRINT_LETTER_QUEUE=%q\n' "$LETTER_QUEUE"
+    printf 'export QUORVEL_PRINT_LANDSCAPE_QUEUE=%q\n' "$LANDSCAPE_QUEUE"
     printf 'export QUORVEL_PRINT_FORM=%q\n' "$(cat "$FORMFILE")"
     # A destination named in the environment would override the default.
     printf 'unset PRINTER LPDEST\n'
@@ -197,13 +203,22 @@ launch() {  # form
     done
     running || return 1
 
-    if [ "$form" = cups-pdf ]; then
-        lpc lpadmin -p "$QUEUE" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
-            -o pdftops-renderer-default=pdftocairo 2>/dev/null
-    else
-        # A queue without a driver hands the document on as it is.
-        lpc lpadmin -p "$QUEUE" -E -v quorvel-file:/ 2>/dev/null
-    fi
+    local queue
+    for queue in "$QUEUE" "$LETTER_QUEUE" "$LANDSCAPE_QUEUE"; do
+        if [ "$form" = cups-pdf ]; then
+            lpc lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
+                -o pdftops-renderer-default=pdftocairo 2>/dev/null
+        else
+            # A queue without a driver hands the document on as it is.
+            lpc lpadmin -p "$queue" -E -v quorvel-file:/ 2>/dev/null
+        fi
+    done
+    # The defaults the print tests expect, given in both forms alike (a
+    # queue without a driver has none of its own).
+    lpc lpadmin -p "$QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi
+    lpc lpadmin -p "$LETTER_QUEUE" -o media-default=na_letter_8.5x11in -o printer-resolution-default=150dpi
+    lpc lpadmin -p "$LANDSCAPE_QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi \
+        -o orientation-requested-default=4
     lpc lpadmin -d "$QUEUE"
 }
 

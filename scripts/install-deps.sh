@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
-# Installs what building and running Quorvel needs on Debian 12; with the
-# argument "package" also what building its Debian package needs, and with
-# "test" what its tests need (the package tools included). Quick and silent
-# when everything is there already.
+# Installs what building and running Quorvel needs on Debian 12, and with
+# further arguments what more a task needs: "package" building its Debian
+# package, "test" its tests (the package tools included), "bench" its
+# benchmarks (a print server and the programs they are compared with).
+# Quick and silent when everything is there already.
+#
+#   scripts/install-deps.sh [package] [test] [bench]
 set -euo pipefail
 
-# Building and running; Qt's translations for its own dialogs in the
-# user's language; xvfb gives a display where there is none.
+# Building and running (libcups for the printer's defaults); Qt's
+# translations for its own dialogs in the user's language; xvfb gives a
+# display where there is none.
 PACKAGES=(
   g++ cmake make pkg-config
-  qt6-base-dev libqt6printsupport6 libgl-dev
+  qt6-base-dev libqt6printsupport6 libgl-dev libcups2-dev
   qt6-translations-l10n
   fonts-dejavu-core
   xvfb xauth
@@ -17,23 +21,35 @@ PACKAGES=(
 # The Debian package: dpkg-shlibdeps (dpkg-dev) reads the dependencies from
 # the program's libraries, and cpack finds the programs among the files
 # with file.
-if [ "${1:-}" = package ] || [ "${1:-}" = test ]; then
-  PACKAGES+=(dpkg-dev file)
-fi
-# The tests as well: GoogleTest, a CUPS scheduler of their own with a PDF
-# printer, PDF tools to read what it printed, and clang for the fuzz
-# targets; the German locale's sources for the window tests under a German
-# system; the validators of the desktop entry and the AppStream
-# description, and groff for the manual page.
-if [ "${1:-}" = test ]; then
-  PACKAGES+=(
-    libgtest-dev
-    cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
-    clang libclang-rt-14-dev
-    locales
-    desktop-file-utils appstream groff-base
-  )
-fi
+PACKAGE_TOOLS=(dpkg-dev file)
+for set in "$@"; do
+  case "$set" in
+    package) PACKAGES+=("${PACKAGE_TOOLS[@]}") ;;
+    # The tests: GoogleTest, a CUPS scheduler of their own with PDF
+    # printers, PDF tools to read what it printed, and clang for the fuzz
+    # targets; the German locale's sources for the window tests under a
+    # German system; the package tools, the validators of the desktop entry
+    # and the AppStream description, and groff for the manual page.
+    test)
+      PACKAGES+=(
+        libgtest-dev
+        cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+        clang libclang-rt-14-dev
+        locales
+        "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
+      ) ;;
+    # The benchmarks: GoogleTest (they are built with the tests), a CUPS
+    # scheduler of their own for the real print, and the plain-text printers
+    # the print layout is compared with.
+    bench)
+      PACKAGES+=(
+        libgtest-dev
+        cups cups-client cups-bsd printer-driver-cups-pdf
+        enscript a2ps
+      ) ;;
+    *) echo "install-deps: unknown set $set (package, test, bench)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -2,16 +2,26 @@
 
 #include "DesignFont.h"
 
+#include <cmath>
+
+#include <cups/cups.h>
+
 #include <QApplication>
+#include <QFile>
 #include <QFontMetrics>
-#include <QPainter>
+#include <QFontMetricsF>
 #include <QPalette>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRawFont>
+#include <cstdio>
+#include <string>
 
 #include "AddressList.h"
 #include "Cp1252.h"
 #include "Errors.h"
+#include "PdfDocument.h"
+#include "PrinterDefaults.h"
 
 namespace quorvel {
 
@@ -27,54 +37,197 @@ constexpr int DrawsPerEventTurn = 200;
 
 }  // namespace
 
-QFont PrinterFont() { return DesignFont(); }
+QFont PrinterFont() {
+    QFont font = DesignFont();
+    font.setKerning(false);
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
 
-PainterSurface::PainterSurface(QPrinter& printer) : printer_(printer) {}
+QString PrintedText(std::string_view bytes) {
+    QString text = FromCp1252(bytes);
+    text.replace(QChar(0x00AD), QLatin1Char('-'));
+    return text;
+}
 
-PainterSurface::~PainterSurface() {
-    if (painter_ && painter_->isActive()) {
-        printer_.abort();
-        painter_->end();
+void MeasurePrinterBytes(const QPaintDevice* device, ByteAdvances& advances) {
+    // The advances come in 64ths of a pixel, so scaling them back is exact.
+    const QFontMetricsF metrics(PrinterFont(), device);
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        advances[static_cast<size_t>(b)] =
+            static_cast<int32_t>(std::lround(metrics.horizontalAdvance(PrintedText(std::string_view(&byte, 1))) * 64));
     }
 }
 
-void PainterSurface::StartJob() {
-    printer_.setDocName(QString());
-    painter_ = std::make_unique<QPainter>();
-    if (!painter_->begin(&printer_)) {
-        painter_.reset();
-        throw EPrinterError(InvalidPrinter);
+// Where the bytes of a job go: a job of the print system, or a file.
+class JobOutput {
+public:
+    virtual ~JobOutput() = default;
+    virtual void Write(const char* data, size_t size) = 0;
+    // Hands the job over whole.
+    virtual void Finish() = 0;
+};
+
+namespace {
+
+// A file, for a printer that prints into one. Removed when not finished.
+class FileOutput : public JobOutput {
+public:
+    explicit FileOutput(const QString& path) : path_(QFile::encodeName(path).toStdString()) {
+        file_ = std::fopen(path_.c_str(), "wb");
+        if (!file_) throw EPrinterError(InvalidPrinter);
     }
-    painter_->setFont(PrinterFont());
-    painter_->setPen(QApplication::palette().color(QPalette::WindowText));
-    ascent_ = painter_->fontMetrics().ascent();
+    ~FileOutput() override {
+        if (!file_) return;
+        std::fclose(file_);
+        std::remove(path_.c_str());
+    }
+    void Write(const char* data, size_t size) override { std::fwrite(data, 1, size, file_); }
+    void Finish() override {
+        std::fclose(file_);
+        file_ = nullptr;
+    }
+
+private:
+    std::string path_;
+    FILE* file_ = nullptr;
+};
+
+// A job of the CUPS server on its own connection, so whatever else asks
+// the server while the job is produced does not meet a half-sent document.
+// The server's answers are ignored: a job it refuses or loses is produced
+// into nothing. Cancelled when not finished.
+class CupsOutput : public JobOutput {
+public:
+    CupsOutput(const QString& destination, const QPageSize& paper) {
+        const QByteArray full = destination.toUtf8();
+        const int slash = full.indexOf('/');
+        name_ = (slash < 0 ? full : full.left(slash)).toStdString();
+        http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
+        if (!http_) return;
+        cups_option_t* options = nullptr;
+        int count = 0;
+        const QSizeF mm = paper.size(QPageSize::Millimeter);
+        if (pwg_media_t* media = pwgMediaForSize(qRound(mm.width() * 100), qRound(mm.height() * 100)))
+            count = cupsAddOption("media", media->pwg, count, &options);
+        job_ = CreateJob(count, options);
+        cupsFreeOptions(count, options);
+        if (job_ > 0 && cupsStartDocument(http_, name_.c_str(), job_, "", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE)
+            sending_ = true;
+        buffer_.reserve(BufferSize);
+    }
+    ~CupsOutput() override {
+        if (!http_) return;  // finished, or never connected
+        httpClose(http_);
+        if (job_ > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
+    }
+    void Write(const char* data, size_t size) override {
+        if (!sending_) return;
+        buffer_.append(data, size);
+        if (buffer_.size() >= BufferSize) Send();
+    }
+    void Finish() override {
+        if (sending_) {
+            Send();
+            cupsFinishDocument(http_, name_.c_str());
+        }
+        httpClose(http_);
+        http_ = nullptr;
+    }
+
+private:
+    static constexpr size_t BufferSize = 1 << 16;
+
+    // The Create-Job request on its own: the library's own call first asks
+    // the printer for all it can do, which takes longer than the whole job.
+    int CreateJob(int count, cups_option_t* options) {
+        char uri[HTTP_MAX_URI];
+        httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/printers/%s",
+                         name_.c_str());
+        ipp_t* request = ippNewRequest(IPP_OP_CREATE_JOB);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "printer-uri", nullptr, uri);
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
+        ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "job-name", nullptr, "");
+        cupsEncodeOptions2(request, count, options, IPP_TAG_JOB);
+        ipp_t* response = cupsDoRequest(http_, request, ("/printers/" + name_).c_str());
+        ipp_attribute_t* id = response ? ippFindAttribute(response, "job-id", IPP_TAG_INTEGER) : nullptr;
+        const int job = id ? ippGetInteger(id, 0) : 0;
+        ippDelete(response);
+        return job;
+    }
+
+    void Send() {
+        if (!buffer_.empty() && cupsWriteRequestData(http_, buffer_.data(), buffer_.size()) != HTTP_STATUS_CONTINUE)
+            sending_ = false;
+        buffer_.clear();
+    }
+
+    std::string name_;
+    http_t* http_ = nullptr;
+    int job_ = 0;
+    bool sending_ = false;
+    std::string buffer_;
+};
+
+}  // namespace
+
+PdfSurface::PdfSurface(QPrinter& printer) : printer_(printer) {}
+
+// Destroying the output before the document discards an unfinished job.
+PdfSurface::~PdfSurface() {
+    document_.reset();
+    output_.reset();
 }
 
-void PainterSurface::NewPage() {
-    printer_.newPage();
+void PdfSurface::StartJob() {
+    const QPageLayout layout = printer_.pageLayout();
+    if (printer_.outputFileName().isEmpty())
+        output_ = std::make_unique<CupsOutput>(printer_.printerName(), layout.pageSize());
+    else
+        output_ = std::make_unique<FileOutput>(printer_.outputFileName());
+
+    const QFont font(PrinterFont(), &printer_);
+    const QFontMetrics metrics(font, &printer_);
+    ascent_ = metrics.ascent();
+    cell_ = metrics.height();
+    average_ = metrics.averageCharWidth();
+    MeasurePrinterBytes(&printer_, advances_);
+    const QColor ink = QApplication::palette().color(QPalette::WindowText);
+    const double color[3] = {ink.redF(), ink.greenF(), ink.blueF()};
+    const PdfDocument::Page page{layout.fullRect(QPageLayout::Point).size(), layout.paintRect(QPageLayout::Point),
+                                 printer_.resolution()};
+    JobOutput* output = output_.get();
+    document_ = std::make_unique<PdfDocument>([output](const char* data, size_t size) { output->Write(data, size); },
+                                              page, QRawFont::fromFont(font), advances_, color);
+    document_->Begin();
+}
+
+void PdfSurface::NewPage() {
+    document_->NewPage();
     LetEventsRun();
 }
 
-void PainterSurface::EndJob() {
-    painter_->end();
-    painter_.reset();
+void PdfSurface::EndJob() {
+    document_->End();
+    document_.reset();
+    output_->Finish();
+    output_.reset();
 }
 
-int PainterSurface::TextWidth(std::string_view text) {
-    return painter_->fontMetrics().horizontalAdvance(FromCp1252(text));
-}
+void PdfSurface::MeasureBytes(ByteAdvances& advances) { advances = advances_; }
 
-void PainterSurface::DrawText(int x, int y, std::string_view text) {
-    painter_->drawText(QPoint(x, y + ascent_), FromCp1252(text));
+void PdfSurface::DrawText(int x, int y, std::string_view text) {
+    document_->Text(x, y + ascent_, text);
     if (++drawsSinceEvents_ >= DrawsPerEventTurn) LetEventsRun();
 }
 
-int PainterSurface::CellHeight() { return painter_->fontMetrics().height(); }
-int PainterSurface::AverageCharWidth() { return painter_->fontMetrics().averageCharWidth(); }
-int PainterSurface::PageWidth() { return printer_.width(); }
-int PainterSurface::PageHeight() { return printer_.height(); }
+int PdfSurface::CellHeight() { return cell_; }
+int PdfSurface::AverageCharWidth() { return average_; }
+int PdfSurface::PageWidth() { return printer_.width(); }
+int PdfSurface::PageHeight() { return printer_.height(); }
 
-void PainterSurface::LetEventsRun() {
+void PdfSurface::LetEventsRun() {
     drawsSinceEvents_ = 0;
     QCoreApplication::processEvents();
 }
@@ -90,7 +243,9 @@ QString AddressPrinter::FindDefaultPrinter() const {
 std::unique_ptr<QPrinter> AddressPrinter::CreatePrinter(const QString& name) const {
     const QPrinterInfo info = QPrinterInfo::printerInfo(name);
     if (info.isNull()) return nullptr;
-    return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    ApplyDefaults(*printer, CupsDefaults(name));
+    return printer;
 }
 
 void AddressPrinter::Print(const AddressList& list) {
@@ -112,7 +267,7 @@ void AddressPrinter::Print(const AddressList& list) {
     } done{busy_};
 
     try {
-        PainterSurface surface(*printer_);
+        PdfSurface surface(*printer_);
         PrintAddresses(list, surface);
     } catch (const EPrinterError&) {
         // Only opening the job raises this: the printer is unusable now.

@@ -7,7 +7,7 @@
 
 #include "PrintLayout.h"
 
-class QPainter;
+class QPaintDevice;
 class QPrinter;
 
 namespace quorvel {
@@ -16,22 +16,40 @@ class AddressList;
 
 // "MS Sans Serif" 8 pt, or a sans-serif 8 pt where that font is missing.
 // Drawn on a printer, its pixel size follows the printer's resolution.
+// Every character is its own glyph with its own advance: no kerning, no
+// ligatures, no shaping.
 QFont PrinterFont();
 
-// One print job drawn with QPainter on a QPrinter. While pages are
-// produced, it lets the application handle waiting events now and then, so
-// the windows keep repainting and answering.
-class PainterSurface : public PrintSurface {
-public:
-    explicit PainterSurface(QPrinter& printer);
-    // A job still open here was cut short by a failure: it is discarded.
-    ~PainterSurface() override;
+// The characters a printed line shows for Windows-1252 bytes: each byte
+// its character, and the soft hyphen (0xAD) a visible hyphen, drawn and
+// measured as one.
+QString PrintedText(std::string_view bytes);
 
-    // Throws EPrinterError when the printer cannot be opened.
+// The advance of each byte in the printer font on `device` (a printer, at
+// its resolution), as the printed line shows it.
+void MeasurePrinterBytes(const QPaintDevice* device, ByteAdvances& advances);
+
+class JobOutput;
+class PdfDocument;
+
+// One print job on the printer a QPrinter stands for, with its paper,
+// printable area and resolution: the pages are written as PDF, each
+// character in the printer font at the advance the layout measured, and
+// handed to the print system as they are made (or into the QPrinter's
+// output file where it names one). While pages are produced, it lets the
+// application handle waiting events now and then, so the windows keep
+// repainting and answering.
+class PdfSurface : public PrintSurface {
+public:
+    explicit PdfSurface(QPrinter& printer);
+    // A job still open here was cut short by a failure: it is discarded.
+    ~PdfSurface() override;
+
+    // Throws EPrinterError when the output cannot be opened.
     void StartJob() override;
     void NewPage() override;
     void EndJob() override;
-    int TextWidth(std::string_view text) override;
+    void MeasureBytes(ByteAdvances& advances) override;
     void DrawText(int x, int y, std::string_view text) override;
     int CellHeight() override;
     int AverageCharWidth() override;
@@ -42,8 +60,10 @@ private:
     void LetEventsRun();
 
     QPrinter& printer_;
-    std::unique_ptr<QPainter> painter_;
-    int ascent_ = 0;
+    std::unique_ptr<JobOutput> output_;
+    std::unique_ptr<PdfDocument> document_;
+    ByteAdvances advances_{};
+    int ascent_ = 0, cell_ = 0, average_ = 0;
     int drawsSinceEvents_ = 0;
 };
 
@@ -71,8 +91,9 @@ protected:
     // The name of the system's default printer; empty when there is none or
     // it is not among the installed printers.
     virtual QString FindDefaultPrinter() const;
-    // A printer object for the named printer with its default settings, at
-    // its high resolution; null when it cannot be made.
+    // A printer object for the named printer with the paper, orientation,
+    // printable area and resolution the print system gives as its
+    // defaults; null when it cannot be made.
     virtual std::unique_ptr<QPrinter> CreatePrinter(const QString& name) const;
 
 private:

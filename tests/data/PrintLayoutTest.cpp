@@ -1,5 +1,6 @@
 // The page layout of the printer channel, on a fake surface whose glyphs
-// are 10 pixels wide, except "|", which is 1 pixel wide.
+// are 10 pixels wide, except "|", which is 1 pixel wide, and ".", which is
+// 2.5 pixels wide.
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -45,14 +46,17 @@ public:
         EXPECT_TRUE(started && !ended);
         ended = true;
     }
-    int TextWidth(std::string_view text) override {
+    void MeasureBytes(ByteAdvances& advances) override {
+        EXPECT_TRUE(started && !ended);
         ++measured;
-        return Width(text);
+        for (int b = 0; b < 256; ++b) advances[static_cast<size_t>(b)] = Advance(static_cast<char>(b));
     }
+    // In 64ths of a pixel.
+    static int32_t Advance(char ch) { return ch == '|' ? 64 : ch == '.' ? 160 : 640; }
     static int Width(std::string_view text) {
-        int w = 0;
-        for (char ch : text) w += ch == '|' ? 1 : 10;
-        return w;
+        int64_t sum = 0;
+        for (char ch : text) sum += Advance(ch);
+        return AdvancePixels(sum);
     }
     // Text drawn right where the previous text on the line ended continues
     // it, so the ink reads as the printed page does, however the channel
@@ -142,6 +146,12 @@ TEST(PrintLayout, Rules) {
          {{{0, 0, "ab"}}, {{0, 0, "cd"}, {0, 52, "e"}}}},
         {"a glyph wider than the line still prints", 5, {"ab"},
          {{{0, 0, "a"}, {0, 52, "b"}}}},
+        {"a text is its advances' sum rounded once: four 2.5-pixel dots fill 10", 10, {"....."},
+         {{{0, 0, "...."}, {0, 52, "."}}}},
+        {"a half pixel rounds up: 3.5 pixels do not fit into 3", 3, {"|."},
+         {{{0, 0, "|"}, {0, 52, "."}}}},
+        {"x moves by the run's rounded width (2.5 -> 3)", 5, {".\r.."},
+         {{{0, 0, "."}, {0, 52, ".."}}}},
     };
     ExpectPages(cases, Print);
 }
@@ -192,13 +202,13 @@ TEST(PrintLayout, ContinuationCountsForThePage) {
     EXPECT_EQ(pages[1], (Page{{0, 0, "KLM"}}));
 }
 
-TEST(PrintLayout, FindsTheCutWithoutMeasuringEveryLength) {
+TEST(PrintLayout, MeasuresTheFontOncePerJob) {
     FakeSurface surface;
     surface.W = 100;
-    const auto pages = Print(surface, {std::string(1000, 'x')});
-    EXPECT_EQ(pages[0].size(), 100u);
-    // 100 cuts; shortening one character at a time would measure ~50,000 times.
-    EXPECT_LT(surface.measured, 100 * 20);
+    const auto pages = Print(surface, {std::string(1000, 'x'), "abc\tde"});
+    EXPECT_EQ(pages[0].size(), 102u);
+    // 100 cuts and three runs, all from the one table of advances.
+    EXPECT_EQ(surface.measured, 1);
 }
 
 TEST(PrintLayout, ClosedChannelRecordsAnError) {

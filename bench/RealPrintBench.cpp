@@ -1,0 +1,95 @@
+// A real print through the print system: the Print command on a list of
+// generated addresses, to the default printer (the benchmark's own CUPS
+// server, started by scripts/bench.sh). Measures how long the command takes
+// until the job is handed to the print system, and the longest time the
+// application's events had to wait meanwhile.
+//
+//   quorvel_bench_real_print [ENTRIES]   prints "realprint.*" figures; 5000 entries by default
+
+#include <QApplication>
+#include <QTimer>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "AddressFile.h"
+#include "AddressGenerator.h"
+#include "AddressList.h"
+#include "Errors.h"
+#include "Headless.h"
+#include "Printing.h"
+
+namespace {
+
+double Now() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long entries = argc > 1 ? std::atol(argv[1]) : 5000;
+    if (argc > 2 || entries < 0) {
+        std::fprintf(stderr, "usage: quorvel_bench_real_print [ENTRIES]\n");
+        return 2;
+    }
+    PrepareHeadlessQt();
+    int qtArgc = 1;
+    char arg0[] = "quorvel_bench_real_print";
+    char* qtArgv[] = {arg0, nullptr};
+    QApplication app(qtArgc, qtArgv);
+
+    using namespace quorvel;
+    std::string bytes;
+    bench::GenerateAddresses(bytes, static_cast<size_t>(entries));
+    AddressList list;
+    {
+        // The rows as Open would place them, straight from the bytes.
+        const std::string path = "/tmp/quorvel-bench-real-print-" + std::to_string(::getpid()) + ".csv";
+        FILE* f = std::fopen(path.c_str(), "wb");
+        if (!f) return 1;
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        try {
+            LoadAddressFile(list, path, SortState{});
+        } catch (const Error& e) {
+            std::remove(path.c_str());
+            std::fprintf(stderr, "%s\n", e.Message().c_str());
+            return 1;
+        }
+        std::remove(path.c_str());
+    }
+
+    // A timer that fires whenever the event loop gets a turn: the gaps
+    // between its ticks are how long a click or a repaint would wait.
+    double last = 0, worst = 0;
+    int turns = 0;
+    QTimer tick;
+    tick.setInterval(0);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double now = Now();
+        worst = std::max(worst, now - last);
+        last = now;
+        ++turns;
+    });
+
+    AddressPrinter printer;
+    try {
+        tick.start();
+        last = Now();
+        const double t0 = last;
+        printer.Print(list);
+        const double t1 = Now();
+        worst = std::max(worst, t1 - last);
+        std::printf("realprint %.9g\n", t1 - t0);
+    } catch (const Error& e) {
+        std::fprintf(stderr, "%s\n", e.Message().c_str());
+        return 1;
+    }
+    std::printf("realprint.wait %.9g\nrealprint.turns %d\nrealprint.entries %zu\n", worst, turns, list.Count());
+    return 0;
+}

@@ -1,0 +1,242 @@
+#include "PdfDocument.h"
+
+#include <QRawFont>
+#include <QString>
+#include <algorithm>
+#include <cstdio>
+#include <utility>
+
+namespace quorvel {
+
+namespace {
+
+// The object numbers given before the rest: the catalogue and the page tree
+// are written last, when every page is known.
+constexpr int CatalogObject = 1;
+constexpr int PagesObject = 2;
+
+std::string Number(double value) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.6f", value);
+    std::string s = buf;
+    s.erase(s.find_last_not_of('0') + 1);
+    if (!s.empty() && s.back() == '.') s.pop_back();
+    return s == "-0" ? "0" : s;
+}
+
+uint32_t Read32(const QByteArray& data, int at) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.constData()) + at;
+    return (uint32_t{d[0]} << 24) | (uint32_t{d[1]} << 16) | (uint32_t{d[2]} << 8) | d[3];
+}
+
+int16_t Read16(const QByteArray& data, int at) {
+    const auto* d = reinterpret_cast<const unsigned char*>(data.constData()) + at;
+    return static_cast<int16_t>((d[0] << 8) | d[1]);
+}
+
+void Append32(QByteArray& out, uint32_t v) {
+    out.append(static_cast<char>(v >> 24)).append(static_cast<char>(v >> 16));
+    out.append(static_cast<char>(v >> 8)).append(static_cast<char>(v));
+}
+
+void Append16(QByteArray& out, uint16_t v) { out.append(static_cast<char>(v >> 8)).append(static_cast<char>(v)); }
+
+// The font file, put together again from the tables the font engine gives.
+QByteArray FontFile(const QRawFont& font, bool& trueType) {
+    static const char* const tags[] = {"OS/2", "cmap", "cvt ", "fpgm", "gasp", "glyf", "head", "hhea",
+                                       "hmtx", "loca", "maxp", "name", "post", "prep", "CFF "};
+    std::vector<std::pair<QByteArray, QByteArray>> tables;
+    for (const char* tag : tags) {
+        const QByteArray data = font.fontTable(tag);
+        if (!data.isEmpty()) tables.emplace_back(QByteArray(tag, 4), data);
+    }
+    std::sort(tables.begin(), tables.end());
+    trueType = std::any_of(tables.begin(), tables.end(), [](const auto& t) { return t.first == "glyf"; });
+    if (!trueType && std::none_of(tables.begin(), tables.end(), [](const auto& t) { return t.first == "CFF "; }))
+        return QByteArray();  // no outlines
+    const uint16_t n = static_cast<uint16_t>(tables.size());
+    uint16_t power = 1, log = 0;
+    while (power * 2 <= n) power *= 2, ++log;
+    QByteArray out;
+    Append32(out, trueType ? 0x00010000u : 0x4F54544Fu);  // 'OTTO' for outlines in CFF
+    Append16(out, n);
+    Append16(out, static_cast<uint16_t>(power * 16));
+    Append16(out, log);
+    Append16(out, static_cast<uint16_t>(n * 16 - power * 16));
+    uint32_t offset = 12 + 16u * n;
+    for (const auto& [tag, data] : tables) {
+        QByteArray padded = data;
+        while (padded.size() % 4) padded.append('\0');
+        uint32_t sum = 0;
+        for (int i = 0; i < padded.size(); i += 4) sum += Read32(padded, i);
+        out.append(tag);
+        Append32(out, sum);
+        Append32(out, offset);
+        Append32(out, static_cast<uint32_t>(data.size()));
+        offset += static_cast<uint32_t>(padded.size());
+    }
+    for (const auto& [tag, data] : tables) {
+        out.append(data);
+        while (out.size() % 4) out.append('\0');
+    }
+    return out;
+}
+
+// The font file of a font face, put together once per run.
+const QByteArray& CachedFontFile(const QRawFont& font, bool& trueType) {
+    struct Entry {
+        QString face;
+        QByteArray file;
+        bool trueType;
+    };
+    static std::vector<Entry> cache;
+    const QString face = font.familyName() + QLatin1Char('\n') + font.styleName();
+    for (const Entry& e : cache) {
+        if (e.face == face) {
+            trueType = e.trueType;
+            return e.file;
+        }
+    }
+    cache.push_back({face, FontFile(font, trueType), trueType});
+    return cache.back().file;
+}
+
+}  // namespace
+
+PdfDocument::PdfDocument(Sink sink, const Page& page, const QRawFont& font, const ByteAdvances& advances,
+                         const double (&color)[3])
+    : sink_(std::move(sink)), page_(page), advances_(advances) {
+    std::copy(std::begin(color), std::end(color), color_);
+    fontFile_ = CachedFontFile(font, trueType_);
+    em_ = font.pixelSize();
+    unitsPerEm_ = font.unitsPerEm();
+    ascent_ = font.ascent();
+    descent_ = font.descent();
+    const QByteArray head = font.fontTable("head");
+    if (head.size() >= 44) {
+        for (int i = 0; i < 4; ++i) bbox_[i] = Read16(head, 36 + 2 * i) * 1000.0 / unitsPerEm_;
+    }
+    for (const QChar c : font.familyName())
+        if (c.isLetterOrNumber() && c.unicode() < 0x80) fontName_.push_back(static_cast<char>(c.unicode()));
+    if (fontName_.empty()) fontName_ = "Font";
+    if (font.style() == QFont::StyleItalic) fontName_ += ",Italic";
+}
+
+void PdfDocument::Put(std::string_view bytes) {
+    sink_(bytes.data(), bytes.size());
+    written_ += bytes.size();
+}
+
+int PdfDocument::Object() {
+    offsets_.push_back(written_);
+    const int number = static_cast<int>(offsets_.size());
+    Put(std::to_string(number) + " 0 obj\n");
+    return number;
+}
+
+void PdfDocument::Begin() {
+    Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    offsets_.assign(2, 0);  // the catalogue and the page tree come last
+
+    // The font: its file, its descriptor, and the font itself with the
+    // advance of every code in thousandths of its size.
+    const double toThousandths = 1000.0 / (64.0 * em_);
+    // A font without outline tables (a bitmap font) is not embedded: the
+    // viewer then draws a font of its own at the same advances.
+    std::string embedded;
+    if (!fontFile_.isEmpty()) {
+        const int file = Object();
+        Put("<< /Length " + std::to_string(fontFile_.size()));
+        Put(trueType_ ? " /Length1 " + std::to_string(fontFile_.size()) + " >>\nstream\n"
+                      : " /Subtype /OpenType >>\nstream\n");
+        Put(std::string_view(fontFile_.constData(), static_cast<size_t>(fontFile_.size())));
+        Put("\nendstream\nendobj\n");
+        embedded = (trueType_ ? "/FontFile2 " : "/FontFile3 ") + std::to_string(file) + " 0 R ";
+    }
+    const int descriptor = Object();
+    Put("<< /Type /FontDescriptor /FontName /" + fontName_ + " /Flags 32 /FontBBox [" + Number(bbox_[0]) + " " +
+        Number(bbox_[1]) + " " + Number(bbox_[2]) + " " + Number(bbox_[3]) + "] /ItalicAngle 0 /Ascent " +
+        Number(ascent_ * 1000 / em_) + " /Descent " + Number(-descent_ * 1000 / em_) + " /CapHeight " +
+        Number(ascent_ * 1000 / em_) + " /StemV 80 " + embedded + ">>\nendobj\n");
+    fontObject_ = Object();
+    // Control codes and the five codes Windows-1252 leaves open have no
+    // glyph: they show as blanks of the width they were measured with.
+    std::string blanks;
+    for (int code = 0; code < 256; ++code) {
+        const bool open = code < 0x20 || code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F ||
+                          code == 0x90 || code == 0x9D;
+        if (open) blanks += " " + std::to_string(code) + " /space";
+    }
+    std::string widths;
+    for (size_t b = 0; b < advances_.size(); ++b) widths += Number(advances_[b] * toThousandths) + (b % 16 == 15 ? "\n" : " ");
+    Put("<< /Type /Font /Subtype /TrueType /BaseFont /" + fontName_ +
+        " /FirstChar 0 /LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [" + blanks +
+        "] >> /FontDescriptor " + std::to_string(descriptor) +
+        " 0 R /Widths [" + widths + "] >>\nendobj\n");
+
+    content_.clear();
+}
+
+void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
+    if (content_.empty()) {
+        // Device pixels from the top-left corner of the printable area, y
+        // downward; the text matrix turns the glyphs upright again.
+        const double k = 72.0 / page_.resolution;
+        content_ = Number(k) + " 0 0 " + Number(-k) + " " + Number(page_.printable.left()) + " " +
+                   Number(page_.size.height() - page_.printable.top()) + " cm\n" + Number(color_[0]) + " " +
+                   Number(color_[1]) + " " + Number(color_[2]) + " rg\nBT\n/F1 " + Number(em_) + " Tf\n";
+    }
+    content_ += "1 0 0 -1 " + std::to_string(x) + " " + std::to_string(baseline) + " Tm (";
+    for (const char ch : bytes) {
+        const unsigned char b = static_cast<unsigned char>(ch);
+        if (ch == '(' || ch == ')' || ch == '\\') {
+            content_ += '\\';
+            content_ += ch;
+        } else if (b < 0x20) {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\%03o", b);
+            content_ += buf;
+        } else {
+            content_ += ch;
+        }
+    }
+    content_ += ") Tj\n";
+}
+
+void PdfDocument::EndPage() {
+    if (!content_.empty()) content_ += "ET\n";
+    const int contents = Object();
+    Put("<< /Length " + std::to_string(content_.size()) + " >>\nstream\n");
+    Put(content_);
+    Put("\nendstream\nendobj\n");
+    content_.clear();
+    const int page = Object();
+    pages_.push_back(page);
+    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page_.size.width()) + " " +
+        Number(page_.size.height()) + "] /Resources << /Font << /F1 " + std::to_string(fontObject_) +
+        " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+}
+
+void PdfDocument::NewPage() { EndPage(); }
+
+void PdfDocument::End() {
+    EndPage();
+    offsets_[PagesObject - 1] = written_;
+    std::string kids;
+    for (const int p : pages_) kids += std::to_string(p) + " 0 R ";
+    Put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
+    offsets_[CatalogObject - 1] = written_;
+    Put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    const size_t xref = written_;
+    std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
+    char entry[32];
+    for (const size_t offset : offsets_) {
+        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        table += entry;
+    }
+    Put(table);
+    Put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+        std::to_string(xref) + "\n%%EOF\n");
+}
+
+}  // namespace quorvel

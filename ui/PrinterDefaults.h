@@ -1,0 +1,27 @@
+#pragma once
+// What the print system gives as a printer's default paper, orientation,
+// printable area and resolution.
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QString>
+
+class QPrinter;
+
+namespace quorvel {
+
+struct PrinterDefaults {
+    QPageSize paper;               // invalid when the printer names none
+    QMarginsF margins;             // millimetres outside the printable area
+    QPageLayout::Orientation orientation = QPageLayout::Portrait;
+    int resolution = 0;            // dots per inch, vertically; 0 when none is given
+};
+
+// The defaults of a CUPS destination ("queue" or "queue/instance"), the
+// options the user set for it (lpoptions) before the printer's own.
+PrinterDefaults CupsDefaults(const QString& destination);
+
+// Sets the printer to those defaults; what is not given stays as it is.
+void ApplyDefaults(QPrinter& printer, const PrinterDefaults& defaults);
+
+}  // namespace quorvel
