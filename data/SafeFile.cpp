@@ -1,0 +1,159 @@
+#include "SafeFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "Errors.h"
+
+namespace quorvel {
+
+namespace {
+
+std::string DirName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseName(const std::string& path) {
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The file a save must replace: symbolic links are followed.
+std::string ResolveLinks(std::string path) {
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st{};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::string link(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
+        if (n <= 0) return path;
+        link.resize(static_cast<size_t>(n));
+        path = link[0] == '/' ? link : DirName(path) + "/" + link;
+    }
+    return path;
+}
+
+}  // namespace
+
+SafeFile::SafeFile(SystemCalls& calls) : calls_(calls) {}
+
+SafeFile::~SafeFile() { Discard(); }
+
+int SafeFile::Open(const std::string& path) {
+    Discard();
+    target_ = ResolveLinks(path);
+    struct stat st{};
+    const bool exists = ::stat(target_.c_str(), &st) == 0;
+    if (exists) {
+        // A read-only file or a folder is refused, even for a user (root)
+        // whom the system would let replace it.
+        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
+    }
+    // The new file has no name until it is complete on disk, so a save
+    // that is killed leaves nothing behind. Where the file system cannot
+    // make such a file, a hidden file of a name of its own stands in.
+    int fd = -1;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(DirName(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return IOCodeFromErrno(errno, target_);
+    }
+    if (fd < 0) {
+        std::string temp = DirName(target_) + "/." + BaseName(target_) + ".XXXXXX";
+        fd = ::mkostemp(temp.data(), O_CLOEXEC);
+        if (fd < 0) return IOCodeFromErrno(errno, target_);
+        temp_ = temp;
+    }
+    if (exists) {
+        // The new file takes the place of the old one: keep its owner and mode.
+        if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not ours to give: keep our own */ }
+        ::fchmod(fd, st.st_mode & 07777);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    fd_ = fd;
+    written_ = synced_ = 0;
+    return 0;
+}
+
+int SafeFile::Write(const char* p, size_t left) {
+    if (fd_ < 0) return EBADF;
+    while (left > 0) {
+        const long n = calls_.Write(fd_, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return IOCodeFromErrno(errno, target_);
+        }
+        if (n == 0) return IOCodeFromErrno(ENOSPC);  // nothing taken and no reason given: no room
+        p += n;
+        left -= static_cast<size_t>(n);
+        written_ += static_cast<uint64_t>(n);
+    }
+#ifdef SYNC_FILE_RANGE_WRITE
+    // Start writing the bytes to the disk while the rest is still being
+    // produced, so the flush at Commit has little left to wait for.
+    constexpr uint64_t kWriteBehind = 8 << 20;
+    if (written_ - synced_ >= kWriteBehind) {
+        ::sync_file_range(fd_, static_cast<off_t>(synced_), static_cast<off_t>(written_ - synced_), SYNC_FILE_RANGE_WRITE);
+        synced_ = written_;
+    }
+#endif
+    return 0;
+}
+
+int SafeFile::Commit() {
+    if (fd_ < 0) return EBADF;
+    int code = 0;
+    if (calls_.Sync(fd_) != 0) code = IOCodeFromErrno(errno, target_);
+    if (code == 0 && temp_.empty()) code = NameNewFile();
+    const int fd = fd_;
+    fd_ = -1;
+    if (::close(fd) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
+    if (code != 0) {
+        Discard();
+        return code;
+    }
+    // Don't leave a truncated or corrupt file behind: the old file is
+    // replaced only now, in one step, by a new one that is complete on disk.
+    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+        code = IOCodeFromErrno(errno, target_);
+        Discard();
+        return code;
+    }
+    temp_.clear();
+    const int dir = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return 0;
+}
+
+int SafeFile::NameNewFile() {
+    // The complete file gets a hidden name beside the target just before it
+    // replaces it: a rename needs a name. The name is always the same, so
+    // what a save killed in between leaves there is replaced by the next one.
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string name = DirName(target_) + "/." + BaseName(target_) + ".new";
+    ::unlink(name.c_str());
+    if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
+        return IOCodeFromErrno(errno, target_);
+    temp_ = name;
+    return 0;
+}
+
+void SafeFile::Discard() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+    if (!temp_.empty()) ::unlink(temp_.c_str());
+    temp_.clear();
+}
+
+}  // namespace quorvel

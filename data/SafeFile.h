@@ -1,0 +1,54 @@
+#pragma once
+// Replaces a file as a whole or not at all.
+//
+// The new content goes to a new, unnamed file in the target's folder; the
+// target is touched only when Commit has that file complete on disk, and
+// then in one step: the file is named and renamed over the target, and the
+// folder is flushed. A SafeFile dropped without a successful Commit removes
+// its new file, so a failed save leaves the old file as it was. A save
+// killed in the moment between naming and renaming leaves the complete new
+// file under its hidden name, which the next save replaces.
+//
+// Symbolic links are followed, so the link stays and the file it points to
+// gets the new content; the new file keeps the old one's mode and, where
+// the user may give it, its owner. Failures are error codes in the
+// numbering of the error messages (Errors.h).
+#include <cstdint>
+#include <string>
+
+#include "SystemCalls.h"
+
+namespace quorvel {
+
+class SafeFile {
+public:
+    explicit SafeFile(SystemCalls& calls = SystemCalls::Plain());
+    ~SafeFile();
+    SafeFile(const SafeFile&) = delete;
+    SafeFile& operator=(const SafeFile&) = delete;
+
+    // Starts the new content of `path`. Returns 0 or the error code; a
+    // target that is read-only or a folder is refused (5).
+    int Open(const std::string& path);
+    bool IsOpen() const { return fd_ >= 0; }
+    // Appends bytes to the new content, all of them or a failure. One call
+    // at a time, from any thread. Returns 0 or the error code.
+    int Write(const char* p, size_t n);
+    // Puts the new content in the target's place (see above). Returns 0 or
+    // the error code; on a failure the target is as it was.
+    int Commit();
+    // Drops the new content; the target stays as it was.
+    void Discard();
+
+private:
+    int NameNewFile();
+
+    SystemCalls& calls_;
+    int fd_ = -1;
+    std::string target_;   // the file that is replaced (symbolic links resolved)
+    std::string temp_;     // the hidden name of the new file, once it has one
+    uint64_t written_ = 0;  // bytes written
+    uint64_t synced_ = 0;   // bytes whose write-back has been started
+};
+
+}  // namespace quorvel
