@@ -2,13 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
-#include <mutex>
 #include <sys/stat.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 #include "Errors.h"
@@ -64,7 +60,7 @@ bool FileReader::Started() {
         SetIOError(kNotOpen);
         return false;
     }
-    if (!lines_ && !done_) lines_ = std::make_unique<LineReader>(fd_, calls_, room_, 0, false);
+    if (!lines_ && !done_) lines_ = std::make_unique<LineReader>(fd_, calls_, room_, 0);
     return lines_ != nullptr;
 }
 
@@ -97,7 +93,7 @@ void FileReader::ReadLines(LineSink& sink) {
         return;
     }
     done_ = true;
-    LineReader reader(fd_, calls_, sink, fileSize_, true);
+    LineReader reader(fd_, calls_, sink, fileSize_);
     char* text = nullptr;
     size_t length = 0;
     while (reader.Next(text, length)) sink.Line(text, length);
@@ -117,26 +113,11 @@ void FileReader::Close() {
 // ---------------------------------------------------------------------------
 // Writing
 
-// The thread that writes a full buffer to the file while the next one is
-// being filled. Its failure is taken over at the next hand-over or at Close;
-// a failed save is discarded as a whole, so which line it is raised after
-// changes nothing that remains.
-struct FileWriter::Writer {
-    std::mutex m;
-    std::condition_variable cv;
-    std::vector<char> buf;
-    size_t len = 0;
-    bool busy = false, quit = false;
-    int code = 0;
-    std::thread thread;
-};
-
 FileWriter::FileWriter(SystemCalls& calls) : file_(calls) {}
 
-FileWriter::~FileWriter() { StopWriter(); }
+FileWriter::~FileWriter() = default;
 
 void FileWriter::Create(const std::string& path) {
-    StopWriter();
     open_ = false;
     if (const int code = file_.Open(path)) {
         SetIOError(code);
@@ -145,7 +126,6 @@ void FileWriter::Create(const std::string& path) {
     open_ = true;
     buf_.resize(kBufferSize);
     end_ = 0;
-    writeAlone_ = false;
 }
 
 void FileWriter::Put(const char* p, size_t n) {
@@ -187,70 +167,12 @@ void FileWriter::WriteLine(std::string_view line) {
     Put("\r\n", 2);
 }
 
-void FileWriter::WriterLoop(Writer& w) {
-    std::unique_lock<std::mutex> lock(w.m);
-    while (true) {
-        w.cv.wait(lock, [&] { return w.busy || w.quit; });
-        if (!w.busy) return;
-        lock.unlock();
-        const int code = file_.Write(w.buf.data(), w.len);
-        lock.lock();
-        if (w.code == 0) w.code = code;
-        w.busy = false;
-        w.cv.notify_all();
-    }
-}
-
 void FileWriter::Flush() {
     // After a failure the new file is lost anyway; keep the first error.
-    if (PendingIOError() != 0) {
-        end_ = 0;
-        return;
-    }
-    if (!writer_ && !writeAlone_) {
-        auto writer = std::make_unique<Writer>();
-        writer->buf.resize(kBufferSize);
-        try {
-            writer->thread = std::thread([this, &w = *writer] { WriterLoop(w); });
-            writer_ = std::move(writer);
-        } catch (const std::system_error&) {
-            writeAlone_ = true;  // no second thread to be had: write here
-        }
-    }
-    if (!writer_) {
+    if (PendingIOError() == 0) {
         if (const int code = file_.Write(buf_.data(), end_)) SetIOError(code);
-        end_ = 0;
-        return;
     }
-    Writer& w = *writer_;
-    {
-        std::unique_lock<std::mutex> lock(w.m);
-        w.cv.wait(lock, [&] { return !w.busy; });
-        if (w.code != 0) {
-            SetIOError(w.code);
-            end_ = 0;
-            return;
-        }
-        std::swap(buf_, w.buf);
-        w.len = end_;
-        w.busy = true;
-    }
-    w.cv.notify_all();
     end_ = 0;
-}
-
-void FileWriter::StopWriter() {
-    if (!writer_) return;
-    Writer& w = *writer_;
-    {
-        std::unique_lock<std::mutex> lock(w.m);
-        w.cv.wait(lock, [&] { return !w.busy; });
-        w.quit = true;
-    }
-    w.cv.notify_all();
-    w.thread.join();
-    if (w.code != 0) SetIOError(w.code);
-    writer_.reset();
 }
 
 void FileWriter::Close() {
@@ -259,13 +181,7 @@ void FileWriter::Close() {
         return;
     }
     open_ = false;
-    if (writer_) {
-        if (end_ > 0) Flush();
-        StopWriter();
-    } else if (end_ > 0 && PendingIOError() == 0) {
-        if (const int code = file_.Write(buf_.data(), end_)) SetIOError(code);
-    }
-    end_ = 0;
+    if (end_ > 0) Flush();
     if (PendingIOError() != 0) {
         file_.Discard();
         return;

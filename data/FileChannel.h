@@ -2,11 +2,6 @@
 // The text channels over a file: FileReader reads one by the line rules
 // (LineReader.h), FileWriter replaces one safely (SafeFile.h), writing CR LF
 // line ends.
-//
-// Large files move on a second thread where the machine has one: a whole
-// read (ReadLines) fetches the next bytes while this thread takes the lines
-// that have arrived, and a save writes one full buffer while the next one
-// fills. Lines, their order and the bytes written are the same either way.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,18 +69,13 @@ public:
     void Close() override;
 
 private:
-    void Flush();  // hands the full buffer to the file
+    void Flush();  // hands the buffered bytes to the file
     void Put(const char* p, size_t n);
-    void StopWriter();  // waits for the writer thread and ends it
-    struct Writer;
-    void WriterLoop(Writer& w);
 
     bool open_ = false;
     SafeFile file_;
     std::vector<char> buf_;
     size_t end_ = 0;  // bytes in buf_
-    std::unique_ptr<Writer> writer_;  // writes one buffer while the next fills
-    bool writeAlone_ = false;         // no writer thread could be started
 };
 
 }  // namespace quorvel

@@ -2,11 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstring>
-#include <mutex>
-#include <system_error>
-#include <thread>
 
 #include "SystemCalls.h"
 
@@ -30,100 +26,14 @@ size_t DropCRs(char* text, size_t n) {
 
 }  // namespace
 
-// The second thread of a large read: it reads the file into the room from
-// where the reading stands to the room's end, while the first one takes
-// the lines that have arrived. Only the reads move to it; the rules stay
-// on the first thread, in file order.
-struct LineReader::Ahead {
-    std::mutex m;
-    std::condition_variable cv;
-    size_t filled = 0;  // text_[0, filled) is in
-    bool done = false, end = false, stop = false;
-    int err = 0;
-    std::thread thread;
-};
-
-LineReader::LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected, bool readAhead)
-    : fd_(fd), calls_(calls), room_(room), expected_(expected), readAhead_(readAhead) {}
-
-LineReader::~LineReader() { StopAhead(); }
-
-void LineReader::StartAhead() {
-    auto ahead = std::make_unique<Ahead>();
-    Ahead& a = *ahead;
-    a.filled = len_;
-    try {
-        a.thread = std::thread([this, &a, at = len_]() mutable {
-            while (true) {
-                const size_t want = std::min(kBlock, cap_ - at - 1);
-                long n = 0;
-                if (want > 0) {
-                    do {
-                        n = calls_.Read(fd_, text_ + at, want);
-                    } while (n < 0 && errno == EINTR);
-                }
-                const int err = n < 0 ? errno : 0;
-                std::lock_guard<std::mutex> lock(a.m);
-                if (n > 0) at += static_cast<size_t>(n);
-                a.filled = at;
-                a.err = err;
-                a.end = n == 0 && want > 0;
-                a.done = n <= 0 || cap_ - at <= 1 || a.stop;
-                a.cv.notify_one();
-                if (a.done) return;
-            }
-        });
-    } catch (const std::system_error&) {
-        return;  // no second thread to be had: this one reads
-    }
-    ahead_ = std::move(ahead);
-}
-
-void LineReader::StopAhead() {
-    if (!ahead_) return;
-    {
-        std::lock_guard<std::mutex> lock(ahead_->m);
-        ahead_->stop = true;
-    }
-    ahead_->thread.join();
-    ahead_.reset();
-}
+LineReader::LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected)
+    : fd_(fd), calls_(calls), room_(room), expected_(expected) {}
 
 void LineReader::Fetch() {
-    if (ahead_) {
-        Ahead& a = *ahead_;
-        std::unique_lock<std::mutex> lock(a.m);
-        a.cv.wait(lock, [&] { return a.filled > len_ || a.done; });
-        if (a.filled > len_) {
-            len_ = a.filled;
-            return;
-        }
-        const int err = a.err;
-        const bool end = a.end;
-        lock.unlock();
-        StopAhead();
-        if (err != 0) {
-            error_ = err;
-            ended_ = true;
-            return;
-        }
-        if (end) {
-            fileEnd_ = true;
-            return;
-        }
-        // the room is full: this thread goes on alone
-    }
     const uint64_t at = base_ + len_;
     const size_t rest = expected_ > at ? static_cast<size_t>(expected_ - at) : 0;
     if (text_ == nullptr) {
         text_ = room_.Room(rest + 4096, cap_);
-        if (readAhead_ && rest >= 4 * kBlock && std::thread::hardware_concurrency() > 1) {
-            StartAhead();
-            if (ahead_) {
-                Fetch();
-                return;
-            }
-        }
     } else if (cap_ - len_ <= 1) {
         // The room is full: the unfinished line moves to a new one.
         const size_t keep = len_ - line_;
@@ -199,7 +109,6 @@ bool LineReader::Next(char*& text, size_t& length) {
         }
         Fetch();
     }
-    StopAhead();
     return false;
 }
 

@@ -10,7 +10,6 @@
 // included, is part of the line, and a line may be of any length.
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace quorvel {
 
@@ -31,10 +30,8 @@ public:
     // Reads the open file `fd` from where it stands, which is offset 0 of
     // the data, through `calls`, into memory from `room`. `expected` is the
     // number of bytes the file is thought to hold (0: unknown), so the room
-    // can be asked for once. With `readAhead`, a large file is read by a
-    // second thread while this one takes the lines.
-    LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected, bool readAhead);
-    ~LineReader();
+    // can be asked for once.
+    LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected);
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -51,15 +48,11 @@ public:
 private:
     void Fetch();   // more bytes, or the end, or a failure
     void Cut(size_t stop, char*& text, size_t& length);
-    struct Ahead;
-    void StartAhead();
-    void StopAhead();
 
     int fd_;
     SystemCalls& calls_;
     LineRoom& room_;
     uint64_t expected_;
-    bool readAhead_;
     char* text_ = nullptr;  // bytes of the file from offset base_
     size_t cap_ = 0;        // size of the memory at text_
     size_t len_ = 0;        // bytes read into it
@@ -69,7 +62,6 @@ private:
     bool fileEnd_ = false;  // every byte of the file is in
     bool ended_ = false;    // no more lines
     int error_ = 0;
-    std::unique_ptr<Ahead> ahead_;
 };
 
 }  // namespace quorvel

@@ -5,8 +5,8 @@
 //    pairs and end markers fall across reads at every place;
 //  - ReadAddresses over a reader that is no file channel (the reading
 //    side's own loop, a line at a time).
-// Some inputs are also read as the start of a file over 4 MiB, which takes
-// the bulk reader's and the save's second threads.
+// Some inputs are also read as the start of a file over 4 MiB, which the
+// reading takes in several reads and the save writes in several blocks.
 // Every way must give the same lines as a plain reading of the line rules,
 // and the same rows placed by the list's order. The rows written back and
 // read again must be the same rows, byte for byte the joined lines, as long
@@ -276,9 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(data, size, hash);
 
     // One input in 1024 is also read as the start of a file over 4 MiB (a
-    // long line follows it), which a second thread reads while this one
-    // takes the lines, and which is saved through the writer thread. Such
-    // a file takes far longer than a small one, hence not every time.
+    // long line follows it), which is read and saved in several blocks.
+    // Such a file takes far longer than a small one, hence not every time.
     if (hash % 1024 == 1) {
         static std::vector<uint8_t> big;
         big.assign(data, data + size);

@@ -261,8 +261,8 @@ TEST(SafeSave, KeepsModeAndSymbolicLinks) {
 }
 
 TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
-    // The larger file is read by a thread of its own while its lines are
-    // taken; the failure must come out the same.
+    // The failure falls in the first read, and in a later one of a larger
+    // file; it must come out the same.
     const struct {
         int lines;
         size_t okBytes;
