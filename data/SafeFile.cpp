@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <random>
+#include <sys/random.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -24,6 +26,28 @@ std::string BaseName(const std::string& path) {
     const auto slash = path.find_last_of('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// A hidden name beside the target for the new file, new at every call:
+// the target's name, cut so the whole fits any name the folder takes, and
+// eight random letters or digits.
+std::string HiddenName(const std::string& target) {
+    constexpr size_t kNameMax = 255;  // the longest file name of the usual file systems
+    constexpr size_t kRandom = 8;
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    // Fresh from the system every time, so processes forked from one
+    // another draw different names too.
+    unsigned char bytes[kRandom] = {};
+    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
+        std::random_device device;
+        for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
+    }
+    std::string name = "." + BaseName(target).substr(0, kNameMax - kRandom - 2) + ".";
+    for (const unsigned char b : bytes) name.push_back(kLetters[b % (sizeof kLetters - 1)]);
+    return DirName(target) + "/" + name;
+}
+
+// How often a new hidden name is tried when the one drawn is taken.
+constexpr int kNameTries = 100;
 
 // The file a save must replace: symbolic links are followed.
 std::string ResolveLinks(std::string path) {
@@ -63,12 +87,13 @@ int SafeFile::Open(const std::string& path) {
         fd = ::open(DirName(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return IOCodeFromErrno(errno, target_);
     }
-    if (fd < 0) {
-        std::string temp = DirName(target_) + "/." + BaseName(target_) + ".XXXXXX";
-        fd = ::mkostemp(temp.data(), O_CLOEXEC);
-        if (fd < 0) return IOCodeFromErrno(errno, target_);
-        temp_ = temp;
+    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+        const std::string temp = HiddenName(target_);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) temp_ = temp;
+        else if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
+    if (fd < 0) return IOCodeFromErrno(EEXIST, target_);
     if (exists) {
         // The new file takes the place of the old one: keep its owner and mode.
         if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not ours to give: keep our own */ }
@@ -138,15 +163,18 @@ int SafeFile::Commit() {
 
 int SafeFile::NameNewFile() {
     // The complete file gets a hidden name beside the target just before it
-    // replaces it: a rename needs a name. The name is always the same, so
-    // what a save killed in between leaves there is replaced by the next one.
+    // replaces it: a rename needs a name. The name is one no file has, so
+    // no other file is touched and two saves of one file keep apart.
     const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
-    const std::string name = DirName(target_) + "/." + BaseName(target_) + ".new";
-    ::unlink(name.c_str());
-    if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) != 0)
-        return IOCodeFromErrno(errno, target_);
-    temp_ = name;
-    return 0;
+    for (int tries = 0; tries < kNameTries; ++tries) {
+        const std::string name = HiddenName(target_);
+        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            temp_ = name;
+            return 0;
+        }
+        if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
+    }
+    return IOCodeFromErrno(EEXIST, target_);
 }
 
 void SafeFile::Discard() {

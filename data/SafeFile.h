@@ -5,9 +5,11 @@
 // target is touched only when Commit has that file complete on disk, and
 // then in one step: the file is named and renamed over the target, and the
 // folder is flushed. A SafeFile dropped without a successful Commit removes
-// its new file, so a failed save leaves the old file as it was. A save
-// killed in the moment between naming and renaming leaves the complete new
-// file under its hidden name, which the next save replaces.
+// its new file, so a failed save leaves the old file as it was. The new
+// file's hidden name is drawn at random, new for every save, and taken only
+// when no file has it: no other file is ever touched, and saves of one file
+// at the same time keep apart. A save killed in the moment between naming
+// and renaming leaves the complete new file under its hidden name.
 //
 // Symbolic links are followed, so the link stays and the file it points to
 // gets the new content; the new file keeps the old one's mode and, where
