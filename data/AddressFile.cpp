@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <limits>
-#include <stdexcept>
+#include <new>
 
 #include "AddressList.h"
 #include "FileChannel.h"
@@ -35,16 +35,23 @@ public:
     char* Room(size_t n, size_t& size) override { return list_.Room(n, size); }
 
     void Line(char* text, size_t length) override {
-        if (length > std::numeric_limits<uint32_t>::max() - FieldCount) throw std::length_error("line too long");
+        // A row holds up to 4 GiB; a longer line is one more than there is
+        // memory for.
+        if (length > std::numeric_limits<uint32_t>::max() - FieldCount) throw std::bad_alloc();
         size_t ends[FieldCount];
         SplitFields(text, length, ends);
         uint32_t ends32[FieldCount];
         for (int k = 0; k < FieldCount; ++k) ends32[k] = static_cast<uint32_t>(ends[k]);
         list_.AppendSeparated(text, ends32);
+        used_ = text + length + 1;
     }
+
+    // Where the last line taken ends.
+    const char* Used() const { return used_; }
 
 private:
     AddressList& list_;
+    const char* used_ = nullptr;
 };
 
 }  // namespace
@@ -82,14 +89,17 @@ void WriteAddresses(const AddressList& list, TextWriter& channel) {
 void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
     list.Clear();
     list.BeginAppend(static_cast<size_t>(channel.SizeHint()));
-    // The rows read so far are placed and shown even when reading fails.
+    // The rows read so far are placed and shown even when reading fails;
+    // the memory read into after them goes back.
+    ListSink sink(list);
     try {
-        ListSink sink(list);
         channel.ReadLines(sink);
     } catch (...) {
+        list.ReleaseRoomAfter(sink.Used());
         list.EndAppend(sort);
         throw;
     }
+    if (channel.PendingIOError() != 0) list.ReleaseRoomAfter(sink.Used());
     list.EndAppend(sort);
     CheckIO(channel);
 }

@@ -39,17 +39,23 @@ void FileReader::OpenRead(const std::string& path) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_ = path;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        SetIOError(IOCodeFromErrno(errno, path));
-        return;
-    }
+    // Only a regular file is read. Opening without waiting keeps a pipe
+    // without a writer or a terminal device from holding the program up
+    // before it can tell what the name is.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        SetIOError(5);  // a folder's name
+    if (fd < 0) {
+        const int err = errno;
+        // a socket, or a device without its driver, cannot be opened at all
+        SetIOError(::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? 5 : IOCodeFromErrno(err, path));
         return;
     }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        SetIOError(5);  // a folder, a device, a pipe or a socket
+        return;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     fileSize_ = static_cast<uint64_t>(st.st_size);
     done_ = false;

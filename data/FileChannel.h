@@ -21,7 +21,8 @@ public:
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    // Open an existing file for reading. Failure: pending error.
+    // Open an existing regular file for reading. Failure: pending error;
+    // any other kind of file is refused (5).
     void OpenRead(const std::string& path);
 
     bool Eof() override;

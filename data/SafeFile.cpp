@@ -49,18 +49,26 @@ std::string HiddenName(const std::string& target) {
 // How often a new hidden name is tried when the one drawn is taken.
 constexpr int kNameTries = 100;
 
-// The file a save must replace: symbolic links are followed.
-std::string ResolveLinks(std::string path) {
+// The file a save must replace: symbolic links are followed, as the system
+// follows them for the user. In a sticky folder that everyone may write to
+// (/tmp), that is only a link of the user's own or of the folder's owner:
+// any other one may have been planted there to point elsewhere. Returns 0
+// or the error code.
+int ResolveLinks(std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st{};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        struct stat dir{};
+        if (st.st_uid != ::geteuid() && ::stat(DirName(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+            (dir.st_mode & S_IWOTH) && st.st_uid != dir.st_uid)
+            return 5;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0) return path;
+        if (n <= 0) return 0;
         link.resize(static_cast<size_t>(n));
         path = link[0] == '/' ? link : DirName(path) + "/" + link;
     }
-    return path;
+    return 0;
 }
 
 }  // namespace
@@ -71,13 +79,15 @@ SafeFile::~SafeFile() { Discard(); }
 
 int SafeFile::Open(const std::string& path) {
     Discard();
-    target_ = ResolveLinks(path);
+    target_ = path;
+    if (const int code = ResolveLinks(target_)) return code;
     struct stat st{};
     const bool exists = ::stat(target_.c_str(), &st) == 0;
     if (exists) {
-        // A read-only file or a folder is refused, even for a user (root)
-        // whom the system would let replace it.
-        if (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
+        // Only a regular file is replaced: a folder, a device, a pipe or a
+        // socket is refused, and so is a read-only file, even for a user
+        // (root) whom the system would let replace it.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
     }
     // The new file has no name until it is complete on disk, so a save
     // that is killed leaves nothing behind. Where the file system cannot

@@ -11,9 +11,11 @@
 // at the same time keep apart. A save killed in the moment between naming
 // and renaming leaves the complete new file under its hidden name.
 //
-// Symbolic links are followed, so the link stays and the file it points to
-// gets the new content; the new file keeps the old one's mode and, where
-// the user may give it, its owner. Failures are error codes in the
+// Only a regular file or a new name is a target. Symbolic links are
+// followed, so the link stays and the file it points to gets the new
+// content; in a sticky folder that everyone may write to, only links of the
+// user's own or of the folder's owner are. The new file keeps the old one's
+// mode and, where the user may give it, its owner. Failures are error codes in the
 // numbering of the error messages (Errors.h).
 #include <cstdint>
 #include <string>
@@ -30,7 +32,8 @@ public:
     SafeFile& operator=(const SafeFile&) = delete;
 
     // Starts the new content of `path`. Returns 0 or the error code; a
-    // target that is read-only or a folder is refused (5).
+    // target that is read-only or no regular file, or a link that is not to
+    // be followed, is refused (5).
     int Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
     // Appends bytes to the new content, all of them or a failure. One call

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -290,4 +294,64 @@ TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
         ASSERT_EQ(list.Count(), whole) << c.lines;
         for (size_t i = 1; i < list.Count(); ++i) ASSERT_LE(list.Name(i - 1), list.Name(i));
     }
+}
+
+namespace {
+
+size_t ResidentBytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Hands over one short line, then one longer than a row can hold (its
+// bytes are never looked at).
+class HugeLine : public TextReader {
+public:
+    bool Eof() override { return true; }
+    void ReadLineInto(std::string& line) override { line.clear(); }
+    void ReadLines(LineSink& sink) override {
+        size_t size = 0;
+        char* room = sink.Room(64, size);
+        std::memcpy(room, "Kurz,,,,,,,\n", 12);
+        sink.Line(room, 11);
+        sink.Line(room, size_t(5) << 30);
+    }
+    void Close() override {}
+};
+
+}  // namespace
+
+TEST(ReadFailure, ALineTooLongForARowIsWantOfMemory) {
+    // The error box says "Zu wenig Arbeitsspeicher" for it, as for any
+    // other want of memory.
+    AddressList list;
+    HugeLine reader;
+    EXPECT_THROW(ReadAddresses(list, reader, SortState{}), std::bad_alloc);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Name(0), "Kurz");
+}
+
+TEST(ReadFailure, GivesTheMemoryOfTheUnfinishedLineBack) {
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    {
+        std::string bytes;
+        for (int i = 0; i < 1000; ++i) bytes += "Name" + std::to_string(i) + ",x\r\n";
+        bytes += std::string(size_t(96) << 20, 'L');
+        WriteBytes(path, bytes);
+    }
+    const size_t before = ResidentBytes();
+    AddressList list;
+    FailingCalls calls(size_t(90) << 20, EIO);
+    FileReader ch(calls);
+    ch.OpenRead(path);
+    CheckIO(ch);
+    EXPECT_THROW(ReadAddresses(list, ch, SortState{}), EInOutError);
+    EXPECT_EQ(list.Count(), 1000u);
+    const size_t after = ResidentBytes();
+    EXPECT_LT(after, before + (size_t(16) << 20)) << "MiB kept: " << (after - before) / (1 << 20);
 }

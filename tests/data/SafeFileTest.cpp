@@ -4,11 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -120,6 +124,108 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
     const std::string now = ReadBytes(target);
     EXPECT_TRUE(now == Joined(lists[0]) || now == Joined(lists[1]));
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+int SaveCode(const AddressList& list, const std::string& path) {
+    try {
+        SaveAddressFile(list, path);
+        return 0;
+    } catch (const EInOutError& e) {
+        return e.Code();
+    }
+}
+
+int OpenCode(const std::string& path) {
+    try {
+        AddressList list;
+        LoadAddressFile(list, path, SortState{});
+        return 0;
+    } catch (const EInOutError& e) {
+        return e.Code();
+    }
+}
+
+TEST(Targets, OnlyRegularFilesAreOpenedOrReplaced) {
+    TempDir dir;
+    const std::string fifo = dir.File("pipe"), device = dir.File("null"), socketPath = dir.File("socket");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    const int s = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const bool root = ::geteuid() == 0;
+    if (root) ASSERT_EQ(::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);  // as /dev/null
+    ASSERT_EQ(::symlink("pipe", dir.File("link-to-pipe").c_str()), 0);
+    AddressList list;
+    FillList(list, "N", 3);
+    const struct {
+        const char* what;
+        std::string path;
+        mode_t type;
+    } cases[] = {
+        {"a pipe without a writer", fifo, S_IFIFO},
+        {"a socket", socketPath, S_IFSOCK},
+        {"a link to a pipe", dir.File("link-to-pipe"), S_IFIFO},
+        {"a device", device, S_IFCHR},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.type == S_IFCHR && !root) continue;  // only root makes devices
+        EXPECT_EQ(OpenCode(c.path), 5);
+        EXPECT_EQ(SaveCode(list, c.path), 5);
+        struct stat st{};
+        ASSERT_EQ(::stat(c.path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & S_IFMT, c.type) << "replaced";
+    }
+    ::close(s);
+}
+
+TEST(Targets, LinksInStickyFoldersAreFollowedOnlyWhereTheSystemWould) {
+    if (::geteuid() != 0) GTEST_SKIP() << "links of other users are made by root only";
+    TempDir dir;
+    const std::string secret = dir.File("secret.csv");
+    WriteBytes(secret, "Geheim,,,,,,,\r\n");
+    ::chmod(dir.Path().c_str(), 0755);
+    AddressList list;
+    FillList(list, "N", 2);
+    const uid_t me = ::geteuid(), other = 4242, folderOwner = 4243;
+    const struct {
+        const char* what;
+        mode_t folderMode;
+        uid_t folderUid;
+        uid_t linkUid;
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder everyone writes to", 01777, me, other, false},
+        {"the user's own link there", 01777, me, me, true},
+        {"the folder owner's link there", 01777, folderOwner, folderOwner, true},
+        {"another user's link in a folder without the sticky bit", 0777, me, other, true},
+        {"another user's link in a sticky folder only its owner writes to", 01755, me, other, true},
+    };
+    int round = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string folder = dir.File("shared" + std::to_string(round++));
+        ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderUid, c.folderUid), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.folderMode), 0);
+        const std::string link = folder + "/r.csv";
+        ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
+        ASSERT_EQ(::lchown(link.c_str(), c.linkUid, c.linkUid), 0);
+        WriteBytes(secret, "Geheim,,,,,,,\r\n");
+        EXPECT_EQ(SaveCode(list, link), c.followed ? 0 : 5);
+        EXPECT_EQ(ReadBytes(secret), c.followed ? Joined(list) : "Geheim,,,,,,,\r\n");
+        struct stat st{};
+        ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
+    }
 }
 
 }  // namespace
