@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <random>
 #include <sys/random.h>
+#include <sys/xattr.h>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -89,33 +91,67 @@ int SafeFile::Open(const std::string& path) {
         // (root) whom the system would let replace it.
         if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
     }
-    // The new file has no name until it is complete on disk, so a save
-    // that is killed leaves nothing behind. Where the file system cannot
-    // make such a file, a hidden file of a name of its own stands in.
-    int fd = -1;
-    if (::access("/proc/self/fd", X_OK) == 0) {
-        fd = ::open(DirName(target_).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return IOCodeFromErrno(errno, target_);
-    }
-    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-        const std::string temp = HiddenName(target_);
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) temp_ = temp;
-        else if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
-    }
-    if (fd < 0) return IOCodeFromErrno(EEXIST, target_);
+    const int fd = NewFile(temp_);
+    if (fd < 0) return -fd;
+    fd_ = fd;
+    written_ = synced_ = 0;
+    inPlace_ = false;
     if (exists) {
-        // The new file takes the place of the old one: keep its owner and mode.
-        if (::fchown(fd, st.st_uid, st.st_gid) != 0) { /* not ours to give: keep our own */ }
-        ::fchmod(fd, st.st_mode & 07777);
+        // The new file takes the place of the old one and everything that
+        // says who may read it. Where that cannot be given to it, or other
+        // names share the old file, the old file itself gets the content.
+        inPlace_ = st.st_nlink > 1 || !TakeOver(st);
     } else {
         const mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    fd_ = fd;
-    written_ = synced_ = 0;
     return 0;
+}
+
+int SafeFile::NewFile(std::string& name) {
+    // The new file has no name until it is complete on disk, so a save
+    // that is killed leaves nothing behind. Where the file system cannot
+    // make such a file, a hidden file of a name of its own stands in.
+    name.clear();
+    int fd = -1;
+    if (::access("/proc/self/fd", X_OK) == 0) {
+        fd = ::open(DirName(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -IOCodeFromErrno(errno, target_);
+    }
+    for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
+        const std::string hidden = HiddenName(target_);
+        fd = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) name = hidden;
+        else if (errno != EEXIST) return -IOCodeFromErrno(errno, target_);
+    }
+    if (fd < 0) return -IOCodeFromErrno(EEXIST, target_);
+    return fd;
+}
+
+bool SafeFile::TakeOver(const struct stat& old) {
+    // Owner and group first: changing them clears the set-user and
+    // set-group bits, which the mode then puts back.
+    if (::fchown(fd_, old.st_uid, old.st_gid) != 0) return false;
+    if (::fchmod(fd_, old.st_mode & 07777) != 0) return false;
+    // The extended attributes, the access list (system.posix_acl_access)
+    // among them. One the user may not read is not the user's to copy.
+    const ssize_t size = ::listxattr(target_.c_str(), nullptr, 0);
+    if (size <= 0) return true;  // none, or none the file system has
+    std::string names(static_cast<size_t>(size), '\0');
+    const ssize_t got = ::listxattr(target_.c_str(), names.data(), names.size());
+    if (got < 0) return false;  // changed meanwhile
+    names.resize(static_cast<size_t>(got));
+    for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
+        const char* name = names.c_str() + at;
+        const ssize_t length = ::getxattr(target_.c_str(), name, nullptr, 0);
+        if (length < 0) continue;
+        std::string value(static_cast<size_t>(length), '\0');
+        const ssize_t read = ::getxattr(target_.c_str(), name, value.data(), value.size());
+        if (read < 0) continue;
+        if (::fsetxattr(fd_, name, value.data(), static_cast<size_t>(read), 0) != 0) return false;
+    }
+    return true;
 }
 
 int SafeFile::Write(const char* p, size_t left) {
@@ -147,7 +183,12 @@ int SafeFile::Commit() {
     if (fd_ < 0) return EBADF;
     int code = 0;
     if (calls_.Sync(fd_) != 0) code = IOCodeFromErrno(errno, target_);
-    if (code == 0 && temp_.empty()) code = NameNewFile();
+    if (code == 0 && inPlace_) {
+        code = RewriteInPlace();
+        Discard();
+        return code;
+    }
+    if (code == 0 && temp_.empty()) code = LinkUnder(fd_, temp_);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
@@ -163,28 +204,90 @@ int SafeFile::Commit() {
         return code;
     }
     temp_.clear();
-    const int dir = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dir >= 0) {
-        ::fsync(dir);
-        ::close(dir);
-    }
+    SyncFolder();
     return 0;
 }
 
-int SafeFile::NameNewFile() {
+int SafeFile::LinkUnder(int fd, std::string& name) {
     // The complete file gets a hidden name beside the target just before it
     // replaces it: a rename needs a name. The name is one no file has, so
     // no other file is touched and two saves of one file keep apart.
-    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd_);
+    const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
     for (int tries = 0; tries < kNameTries; ++tries) {
-        const std::string name = HiddenName(target_);
-        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            temp_ = name;
+        const std::string hidden = HiddenName(target_);
+        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name = hidden;
             return 0;
         }
         if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
     return IOCodeFromErrno(EEXIST, target_);
+}
+
+int SafeFile::Copy(int from, int to, uint64_t& size) {
+    size = 0;
+    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return IOCodeFromErrno(errno, target_);
+    std::vector<char> buf(1 << 20);
+    while (true) {
+        const long n = calls_.Read(from, buf.data(), buf.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return IOCodeFromErrno(errno, target_);
+        if (n == 0) break;
+        const char* p = buf.data();
+        for (size_t left = static_cast<size_t>(n); left > 0;) {
+            const long w = calls_.Write(to, p, left);
+            if (w < 0 && errno == EINTR) continue;
+            if (w < 0) return IOCodeFromErrno(errno, target_);
+            if (w == 0) return IOCodeFromErrno(ENOSPC);
+            p += w;
+            left -= static_cast<size_t>(w);
+        }
+        size += static_cast<uint64_t>(n);
+    }
+    if (::ftruncate(to, static_cast<off_t>(size)) != 0) return IOCodeFromErrno(errno, target_);
+    if (calls_.Sync(to) != 0) return IOCodeFromErrno(errno, target_);
+    return 0;
+}
+
+int SafeFile::RewriteInPlace() {
+    // The old file keeps its place, owner, group, access list and other
+    // names; only its content changes. Before that, a complete copy of it
+    // goes beside it under a hidden name, so a failure (or a crash) half-way
+    // leaves the old content whole; it is removed once the new content is
+    // on disk.
+    const int old = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
+    if (old < 0) return IOCodeFromErrno(errno, target_);
+    std::string backupName;
+    const int backup = NewFile(backupName);
+    if (backup < 0) {
+        ::close(old);
+        return -backup;
+    }
+    uint64_t oldSize = 0, newSize = 0;
+    int code = Copy(old, backup, oldSize);
+    if (code == 0 && backupName.empty()) code = LinkUnder(backup, backupName);
+    if (code == 0) SyncFolder();
+    if (code == 0) {
+        code = Copy(fd_, old, newSize);
+        // Half-way: the old content goes back from the copy.
+        uint64_t restored = 0;
+        if (code != 0 && Copy(backup, old, restored) != 0) backupName.clear();  // the copy stays: it is all there is
+    }
+    ::close(old);
+    ::close(backup);
+    if (!backupName.empty()) {
+        ::unlink(backupName.c_str());
+        SyncFolder();
+    }
+    return code;
+}
+
+void SafeFile::SyncFolder() {
+    const int dir = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
 }
 
 void SafeFile::Discard() {

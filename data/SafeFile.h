@@ -14,11 +14,20 @@
 // Only a regular file or a new name is a target. Symbolic links are
 // followed, so the link stays and the file it points to gets the new
 // content; in a sticky folder that everyone may write to, only links of the
-// user's own or of the folder's owner are. The new file keeps the old one's
-// mode and, where the user may give it, its owner. Failures are error codes in the
-// numbering of the error messages (Errors.h).
+// user's own or of the folder's owner are.
+//
+// The new file keeps the old one's owner, group, mode, access list and
+// other extended attributes. Where the user may not give it all of them,
+// or the old file has more names than one (hard links), the old file is
+// rewritten in place instead, after a complete copy of it has been put
+// beside it under a hidden name; that copy goes once the new content is on
+// disk, or once the old content is back after a failure half-way.
+//
+// Failures are error codes in the numbering of the error messages
+// (Errors.h).
 #include <cstdint>
 #include <string>
+#include <sys/stat.h>
 
 #include "SystemCalls.h"
 
@@ -46,7 +55,12 @@ public:
     void Discard();
 
 private:
-    int NameNewFile();
+    int NewFile(std::string& name);  // descriptor, or -code
+    int LinkUnder(int fd, std::string& name);
+    bool TakeOver(const struct stat& old);
+    int RewriteInPlace();
+    int Copy(int from, int to, uint64_t& size);
+    void SyncFolder();
 
     SystemCalls& calls_;
     int fd_ = -1;
@@ -54,6 +68,7 @@ private:
     std::string temp_;     // the hidden name of the new file, once it has one
     uint64_t written_ = 0;  // bytes written
     uint64_t synced_ = 0;   // bytes whose write-back has been started
+    bool inPlace_ = false;  // the old file gets the new content itself
 };
 
 }  // namespace quorvel

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <grp.h>
+#include <sys/xattr.h>
 #include <sys/socket.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
@@ -12,6 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <functional>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -19,6 +24,7 @@
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "Errors.h"
+#include "FileChannel.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -225,6 +231,153 @@ TEST(Targets, LinksInStickyFoldersAreFollowedOnlyWhereTheSystemWould) {
         struct stat st{};
         ASSERT_EQ(::lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
+    }
+}
+
+}  // namespace
+}  // namespace quorvel
+
+namespace quorvel {
+namespace {
+
+constexpr uid_t kNobody = 65534;  // the unprivileged user the saves run as, and its group
+
+// Runs `work` in a child process as the unprivileged user; its result is the
+// child's exit code.
+int AsNobody(const std::function<int()>& work) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) ::_exit(99);
+        ::_exit(work());
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 98;
+}
+
+std::map<std::string, std::string> Attributes(const std::string& path) {
+    std::map<std::string, std::string> values;
+    std::string names(4096, '\0');
+    const ssize_t n = ::listxattr(path.c_str(), names.data(), names.size());
+    for (ssize_t at = 0; n > 0 && at < n; at += static_cast<ssize_t>(std::strlen(names.c_str() + at)) + 1) {
+        const char* name = names.c_str() + at;
+        std::string value(4096, '\0');
+        const ssize_t m = ::getxattr(path.c_str(), name, value.data(), value.size());
+        value.resize(m > 0 ? static_cast<size_t>(m) : 0);
+        values[name] = value;
+    }
+    return values;
+}
+
+// An access list giving user 4243 read and write and the group nothing, in
+// the form the system keeps it in (version 2, then tag, rights, id).
+std::string AccessList() {
+    const struct {
+        uint16_t tag, perm;
+        uint32_t id;
+    } entries[] = {{0x01, 6, ~0u}, {0x02, 6, 4243}, {0x04, 0, ~0u}, {0x10, 6, ~0u}, {0x20, 0, ~0u}};
+    std::string bytes("\x02\0\0\0", 4);
+    for (const auto& e : entries) bytes.append(reinterpret_cast<const char*>(&e), sizeof e);
+    return bytes;
+}
+
+TEST(Keeping, OwnerGroupModeAccessListsAndOtherNamesOfTheFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users are made by root only";
+    const struct {
+        const char* what;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        bool secondName;
+        const char* attribute;  // set on the old file, with `value`
+        std::string value;
+        bool inPlace;           // the old file keeps its place
+    } cases[] = {
+        {"a file of another member of the group, 0660", 4242, kNobody, 0660, false, nullptr, "", true},
+        {"the user's file in a group the user is not in", kNobody, 4243, 0664, false, nullptr, "", true},
+        {"two names for one file", kNobody, kNobody, 0644, true, nullptr, "", true},
+        {"an access list", kNobody, kNobody, 0660, false, "system.posix_acl_access", AccessList(), false},
+        {"another extended attribute", kNobody, kNobody, 0640, false, "user.herkunft", "Import 2026", false},
+        {"the user's own plain file", kNobody, kNobody, 0604, false, nullptr, "", false},
+    };
+    AddressList list;
+    FillList(list, "N", 5000);  // over one write block
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+        const std::string target = dir.File("adressen.csv");
+        WriteBytes(target, "Alt,,,,,,,\r\n");
+        ASSERT_EQ(::chown(target.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        if (c.secondName) ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);
+        if (c.attribute) ASSERT_EQ(::setxattr(target.c_str(), c.attribute, c.value.data(), c.value.size(), 0), 0);
+        struct stat before{};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const auto attributes = Attributes(target);
+        const auto names = FolderNames(dir.Path());
+
+        EXPECT_EQ(AsNobody([&] { return SaveCode(list, target); }), 0);
+        EXPECT_EQ(ReadBytes(target), Joined(list));
+        struct stat after{};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_gid, before.st_gid);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_nlink, before.st_nlink);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+        EXPECT_EQ(Attributes(target), attributes);
+        if (c.attribute) EXPECT_EQ(Attributes(target).count(c.attribute), 1u);
+        EXPECT_EQ(FolderNames(dir.Path()), names) << "a copy was left, or a name lost";
+        if (c.secondName) EXPECT_EQ(ReadBytes(dir.File("zweiter.csv")), Joined(list));
+    }
+}
+
+TEST(Keeping, AFailedRewriteInPlaceLeavesTheOldContent) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users are made by root only";
+    AddressList list;
+    FillList(list, "N", 5000);
+    const std::string old = "Alt,,,,,,,\r\n";
+    // Writes go through until `okBytes`, then one fails for want of room
+    // (later ones find room again): while the new content is written, while
+    // the copy is made, and while the old file is being rewritten.
+    const size_t newBytes = Joined(list).size();
+    for (const size_t okBytes : {newBytes / 2, newBytes + old.size() / 2, newBytes + old.size() + 1000}) {
+        SCOPED_TRACE(okBytes);
+        TempDir dir;
+        ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+        const std::string target = dir.File("adressen.csv");
+        WriteBytes(target, old);
+        ASSERT_EQ(::chown(target.c_str(), 4242, kNobody), 0);
+        ASSERT_EQ(::chmod(target.c_str(), 0660), 0);
+        const int code = AsNobody([&] {
+            struct FullDisk : SystemCalls {
+                size_t ok;
+                bool failed = false;
+                long Write(int fd, const char* buf, size_t n) override {
+                    if (failed) return SystemCalls::Write(fd, buf, n);
+                    if (n > ok) n = ok;
+                    if (n == 0) {
+                        failed = true;
+                        errno = ENOSPC;
+                        return -1;
+                    }
+                    ok -= n;
+                    return SystemCalls::Write(fd, buf, n);
+                }
+            } calls;
+            calls.ok = okBytes;
+            FileWriter channel(calls);
+            try {
+                SaveAddressFile(list, target, channel);
+                return 0;
+            } catch (const EInOutError& e) {
+                return e.Code();
+            }
+        });
+        EXPECT_EQ(code, 112);
+        EXPECT_EQ(ReadBytes(target), old);
+        EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
     }
 }
 
