@@ -4,13 +4,12 @@
 // letters or digits), killed between naming it and renaming it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <iostream>
 #include <random>
 #include <set>
-#include <algorithm>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 namespace quorvel {
 namespace {
 
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 
@@ -37,17 +37,6 @@ void FillList(AddressList& list, const std::string& tag) {
         list.AppendFields(fields);
     }
     list.EndAppend(SortState{});
-}
-
-std::vector<std::string> FolderNames(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-    return names;
 }
 
 TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
@@ -123,10 +112,8 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
     EXPECT_EQ(ReadBytes(target), bytes[1 - old]);
     std::vector<std::string> expected(strays.begin(), strays.end());
     expected.push_back("adressen.csv");
-    std::vector<std::string> names = FolderNames(dir.Path());
     std::sort(expected.begin(), expected.end());
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, expected) << "the last save left a file or took one away";
+    EXPECT_EQ(FolderNames(dir.Path()), expected) << "the last save left a file or took one away";
     // Most kills must have hit a save in progress, or the test proves little.
     EXPECT_GT(killedOld + killedNew, kRounds / 2);
     std::cout << "[ killed ] " << killedOld << " before the new file took over, " << killedNew

@@ -1,9 +1,12 @@
-// Replacing a file through a new file under a hidden name of its own: the
-// name is new for every save, fits beside any name the folder takes, and
-// never touches a file the save did not make.
+// What a save may replace and how: through a new file under a hidden name
+// of its own (new for every save, fitting beside any name the folder takes,
+// touching no file the save did not make); only regular files, and links
+// only where the system itself would follow them; and with the old file's
+// owner, group, mode and extended attributes kept, in place where the new
+// file cannot take them. Cases that need files of other users run as root
+// and save as the user nobody.
 #include <gtest/gtest.h>
 
-#include <dirent.h>
 #include <grp.h>
 #include <sys/xattr.h>
 #include <sys/socket.h>
@@ -30,6 +33,7 @@
 namespace quorvel {
 namespace {
 
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 using test::WriteBytes;
@@ -48,18 +52,6 @@ std::string Joined(const AddressList& list) {
     std::string bytes;
     for (size_t i = 0; i < list.Count(); ++i) bytes += std::string(list.Name(i)) + ",Vorname,,,,,,\r\n";
     return bytes;
-}
-
-std::vector<std::string> FolderNames(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 TEST(HiddenName, OtherFilesStayAndEveryValidNameSaves) {
@@ -132,11 +124,6 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
 }
 
-}  // namespace
-}  // namespace quorvel
-
-namespace quorvel {
-namespace {
 
 int SaveCode(const AddressList& list, const std::string& path) {
     try {
@@ -234,11 +221,6 @@ TEST(Targets, LinksInStickyFoldersAreFollowedOnlyWhereTheSystemWould) {
     }
 }
 
-}  // namespace
-}  // namespace quorvel
-
-namespace quorvel {
-namespace {
 
 constexpr uid_t kNobody = 65534;  // the unprivileged user the saves run as, and its group
 
