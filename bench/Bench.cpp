@@ -123,7 +123,7 @@ int ChildJob(const std::string& file, const std::string& out) {
 // full stable sort of all rows, each comparison reading both fields afresh.
 int ChildLiteral(const std::string& file) {
     const double t0 = Now();
-    FileChannel ch;
+    FileReader ch;
     ch.OpenRead(file);
     CheckIO(ch);
     std::vector<AddressEntry> entries;

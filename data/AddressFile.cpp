@@ -2,7 +2,7 @@
 
 #include <cstring>
 #include <limits>
-#include <stdexcept>
+#include <new>
 
 #include "AddressList.h"
 #include "FileChannel.h"
@@ -10,27 +10,24 @@
 
 namespace quorvel {
 
-namespace {
-
-// Splits a line at its first seven commas; pieces after the eighth are
-// never used.
-void SplitLine(std::string_view line, std::string_view (&fields)[FieldCount]) {
+void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]) {
     size_t at = 0;
-    for (int i = 0; i < FieldCount; ++i) {
-        if (at > line.size()) {
-            fields[i] = std::string_view();
-            continue;
-        }
-        const char* start = line.data() + at;
-        const size_t rest = line.size() - at;
-        const void* comma = rest ? std::memchr(start, ',', rest) : nullptr;
-        const size_t len = comma ? static_cast<size_t>(static_cast<const char*>(comma) - start) : rest;
-        fields[i] = std::string_view(start, len);
-        at += len + 1;
+    int k = 0;
+    for (; k < FieldCount; ++k) {
+        const void* comma = at < length ? std::memchr(text + at, ',', length - at) : nullptr;
+        if (comma == nullptr) break;
+        ends[k] = static_cast<size_t>(static_cast<const char*>(comma) - text);
+        at = ends[k] + 1;
+    }
+    if (k < FieldCount) {
+        ends[k] = length;
+        for (int j = k + 1; j < FieldCount; ++j) ends[j] = ends[j - 1] + 1;
     }
 }
 
-// Makes rows of the lines of a bulk read, right where the channel put them.
+namespace {
+
+// Makes rows of the lines of a whole read, right where the channel put them.
 class ListSink : public LineSink {
 public:
     explicit ListSink(AddressList& list) : list_(list) {}
@@ -38,39 +35,37 @@ public:
     char* Room(size_t n, size_t& size) override { return list_.Room(n, size); }
 
     void Line(char* text, size_t length) override {
-        if (length > std::numeric_limits<uint32_t>::max() - FieldCount) throw std::length_error("line too long");
-        // Field k ends at the (k+1)-th comma; a missing field is empty and
-        // sits one byte after the one before it.
-        uint32_t ends[FieldCount];
-        size_t at = 0;
-        int k = 0;
-        for (; k < FieldCount; ++k) {
-            const void* comma = at < length ? std::memchr(text + at, ',', length - at) : nullptr;
-            if (comma == nullptr) break;
-            ends[k] = static_cast<uint32_t>(static_cast<const char*>(comma) - text);
-            at = ends[k] + 1;
-        }
-        if (k < FieldCount) {
-            ends[k] = static_cast<uint32_t>(length);
-            for (int j = k + 1; j < FieldCount; ++j) ends[j] = ends[j - 1] + 1;
-        }
-        list_.AppendSeparated(text, ends);
+        // A row holds up to 4 GiB; a longer line is one more than there is
+        // memory for.
+        if (length > std::numeric_limits<uint32_t>::max() - FieldCount) throw std::bad_alloc();
+        size_t ends[FieldCount];
+        SplitFields(text, length, ends);
+        uint32_t ends32[FieldCount];
+        for (int k = 0; k < FieldCount; ++k) ends32[k] = static_cast<uint32_t>(ends[k]);
+        list_.AppendSeparated(text, ends32);
+        used_ = text + length + 1;
     }
+
+    // Where the last line taken ends.
+    const char* Used() const { return used_; }
 
 private:
     AddressList& list_;
+    const char* used_ = nullptr;
 };
 
 }  // namespace
 
 std::string_view GetField(std::string_view line, int n) {
-    std::string_view fields[FieldCount];
     if (n < 0 || n >= FieldCount) return std::string_view();
-    SplitLine(line, fields);
-    return fields[n];
+    size_t ends[FieldCount];
+    SplitFields(line.data(), line.size(), ends);
+    const size_t start = n == 0 ? 0 : ends[n - 1] + 1;
+    if (start >= line.size()) return std::string_view();
+    return line.substr(start, ends[n] - start);
 }
 
-void WriteAddresses(const AddressList& list, TextChannel& channel) {
+void WriteAddresses(const AddressList& list, TextWriter& channel) {
     const size_t n = list.Count();
     std::string_view line;
     for (size_t i = 0; i < n; ++i) {
@@ -91,39 +86,26 @@ void WriteAddresses(const AddressList& list, TextChannel& channel) {
     }
 }
 
-void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort) {
+void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
     list.Clear();
-    auto* file = dynamic_cast<FileChannel*>(&channel);
-    list.BeginAppend(file ? static_cast<size_t>(file->FileSize()) : 0);
-    // The rows read so far are placed and shown even when reading fails.
+    list.BeginAppend(static_cast<size_t>(channel.SizeHint()));
+    // The rows read so far are placed and shown even when reading fails;
+    // the memory read into after them goes back.
+    ListSink sink(list);
     try {
-        if (file) {
-            // The file's bytes go once, straight into the list's store.
-            ListSink sink(list);
-            file->ReadLines(sink);
-        } else {
-            std::string line;
-            std::string_view fields[FieldCount];
-            while (true) {
-                const bool eof = channel.Eof();
-                CheckIO(channel);
-                if (eof) break;
-                channel.ReadLineInto(line);
-                CheckIO(channel);
-                SplitLine(line, fields);
-                list.AppendFields(fields);
-            }
-        }
+        channel.ReadLines(sink);
     } catch (...) {
+        list.ReleaseRoomAfter(sink.Used());
         list.EndAppend(sort);
         throw;
     }
+    if (channel.PendingIOError() != 0) list.ReleaseRoomAfter(sink.Used());
     list.EndAppend(sort);
     CheckIO(channel);
 }
 
 void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading) {
-    FileChannel channel;
+    FileReader channel;
     channel.OpenRead(path);
     CheckIO(channel);
     if (reading) *reading = true;
@@ -133,11 +115,11 @@ void LoadAddressFile(AddressList& list, const std::string& path, SortState sort,
 }
 
 void SaveAddressFile(const AddressList& list, const std::string& path) {
-    FileChannel channel;
+    FileWriter channel;
     SaveAddressFile(list, path, channel);
 }
 
-void SaveAddressFile(const AddressList& list, const std::string& path, FileChannel& channel) {
+void SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel) {
     channel.Create(path);
     CheckIO(channel);
     WriteAddresses(list, channel);

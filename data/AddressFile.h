@@ -1,29 +1,37 @@
 #pragma once
 // Address file lines: eight fields joined by commas, one entry per line.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
+#include "AddressEntry.h"
 #include "DocumentState.h"
 
 namespace quorvel {
 
 class AddressList;
-class FileChannel;
-class TextChannel;
+class FileWriter;
+class TextReader;
+class TextWriter;
 
 // Field n (0..7) of a line: the line split at every comma, piece n, or ""
 // when the line has fewer pieces.
 std::string_view GetField(std::string_view line, int n);
 
+// Where the fields of a line end: field k is text[k == 0 ? 0 : ends[k-1] + 1,
+// ends[k]). A missing field is empty and lies one byte after the one before
+// it (past the line's end); pieces after the eighth are never used.
+void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]);
+
 // Writes every entry, in display order, as one line to a channel open for
 // writing; checks the pending I/O error after each line.
-void WriteAddresses(const AddressList& list, TextChannel& channel);
+void WriteAddresses(const AddressList& list, TextWriter& channel);
 
 // Replaces the entries of the list by the lines of a channel open for
 // reading. Rows are placed as a re-sort by `sort` after every line with a
 // name would place them. On a failure part-way, the list keeps the lines
 // read completely before it, placed the same way, and the failure is raised.
-void ReadAddresses(AddressList& list, TextChannel& channel, SortState sort);
+void ReadAddresses(AddressList& list, TextReader& channel, SortState sort);
 
 // Open and Save on a file: open the channel, check, read or write, close,
 // check. A failure is raised where it happens; a channel dropped by it is
@@ -34,6 +42,6 @@ void LoadAddressFile(AddressList& list, const std::string& path, SortState sort,
 void SaveAddressFile(const AddressList& list, const std::string& path);
 // Save through an unopened channel of the caller's (one whose system calls
 // fail, say); on a failure the caller drops it.
-void SaveAddressFile(const AddressList& list, const std::string& path, FileChannel& channel);
+void SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel);
 
 }  // namespace quorvel

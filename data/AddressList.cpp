@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <stdexcept>
+#include <new>
 
 #include "KeySort.h"
 #include "Ordering.h"
@@ -34,6 +34,7 @@ struct AddressList::Store {
         size_t size;
     };
     std::vector<Chunk> chunks;
+    Chunk room{nullptr, 0};  // the last one given by Room
     char* cur = nullptr;
     size_t left = 0;
 
@@ -64,12 +65,19 @@ struct AddressList::Store {
         // with missing fields point to.
         constexpr size_t kSlack = 16;
         char* p = NewChunk(n + kSlack);
+        room = chunks.back();
         size = n;
         return p;
+    }
+    void ReleaseRoomAfter(const char* used) {
+        if (room.p == nullptr) return;
+        const bool inside = used >= room.p && used <= room.p + room.size;
+        BigTrim(room.p, room.size, inside ? static_cast<size_t>(used - room.p) : 0);
     }
     void Release() {
         for (const Chunk& c : chunks) BigFree(c.p, c.size);
         chunks.clear();
+        room = Chunk{nullptr, 0};
         cur = nullptr;
         left = 0;
     }
@@ -144,7 +152,7 @@ AddressEntry AddressList::Entry(size_t row) const {
 AddressList::Row AddressList::MakeRow(const std::string_view (&fields)[FieldCount]) {
     size_t total = 0;
     for (const auto& f : fields) total += f.size();
-    if (total > std::numeric_limits<uint32_t>::max()) throw std::length_error("entry too long");
+    if (total > std::numeric_limits<uint32_t>::max()) throw std::bad_alloc();  // more than a row can hold
     Row row;
     if (total + FieldCount - 1 < kLongRow) {
         // Short form, written the way a line of the file reads: the fields
@@ -315,6 +323,8 @@ void AddressList::AppendFields(const std::string_view (&fields)[FieldCount]) {
 }
 
 char* AddressList::Room(size_t n, size_t& size) { return store_->Room(n, size); }
+
+void AddressList::ReleaseRoomAfter(const char* used) { store_->ReleaseRoomAfter(used); }
 
 void AddressList::AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]) {
     if (ends[FieldCount - 1] < kLongRow) {

@@ -93,6 +93,10 @@ public:
     // and EndAppend.
     char* Room(size_t n, size_t& size);
     void AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]);
+    // After a bulk load that failed: the memory of the last Room after
+    // `used` (the end of the last line kept; outside it: all of it) goes
+    // back to the system.
+    void ReleaseRoomAfter(const char* used);
 
     // The row's eight fields joined by commas, when the list holds them as
     // one piece like that (true), so a writer can copy the line at once.

@@ -38,6 +38,14 @@ void* BigAlloc(size_t bytes) {
     return p;
 }
 
+void BigTrim(void* p, size_t bytes, size_t keep) noexcept {
+    if (p == nullptr || bytes < kThreshold || keep >= bytes) return;
+    constexpr size_t kPage = 4096;
+    const uintptr_t start = RoundUp(reinterpret_cast<uintptr_t>(p) + keep, kPage);
+    const uintptr_t end = reinterpret_cast<uintptr_t>(p) + RoundUp(bytes, kHuge);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
 void BigFree(void* p, size_t bytes) noexcept {
     if (p == nullptr) return;
     if (bytes < kThreshold) {

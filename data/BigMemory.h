@@ -15,6 +15,10 @@ namespace quorvel {
 // std::bad_alloc). Free with BigFree and the same `bytes`.
 void* BigAlloc(size_t bytes);
 void BigFree(void* p, size_t bytes) noexcept;
+// Gives the memory of a block from BigAlloc after its first `keep` bytes
+// back to the system, where it can; the block stays usable, reading zeros
+// there.
+void BigTrim(void* p, size_t bytes, size_t keep) noexcept;
 
 // A standard allocator over BigAlloc, for vectors that grow large.
 template <class T>

@@ -60,7 +60,7 @@ public:
 // current run, FF starts a new page, TAB moves to the next tab stop. A page
 // takes lines until the next one would start below the page height minus
 // two line heights.
-class PrinterChannel : public TextChannel {
+class PrinterChannel : public TextWriter {
 public:
     explicit PrinterChannel(PrintSurface& surface);
     ~PrinterChannel() override = default;
@@ -72,9 +72,6 @@ public:
 
     void Write(std::string_view text) override;
     void WriteLineEnd() override;  // a single LF
-    // The channel is never read: it is always at its end.
-    bool Eof() override { return true; }
-    std::string ReadLine() override { return std::string(); }
     // Lays out what is still buffered, ends the last page and the job.
     void Close() override;
 

@@ -1,11 +1,31 @@
 #include "TextChannel.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "Errors.h"
 
 namespace quorvel {
 
 void CheckIO(TextChannel& channel) {
     if (const int code = channel.TakeIOError()) throw EInOutError(code);
+}
+
+void TextReader::ReadLines(LineSink& sink) {
+    std::string line;
+    char* room = nullptr;
+    size_t left = 0;
+    while (PendingIOError() == 0 && !Eof()) {
+        ReadLineInto(line);
+        if (PendingIOError() != 0) return;
+        if (line.size() + 1 > left) room = sink.Room(std::max<size_t>(line.size() + 1, 64 << 10), left);
+        std::memcpy(room, line.data(), line.size());
+        room[line.size()] = '\n';
+        char* text = room;
+        room += line.size() + 1;
+        left -= line.size() + 1;
+        sink.Line(text, line.size());
+    }
 }
 
 }  // namespace quorvel

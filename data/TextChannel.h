@@ -1,32 +1,19 @@
 #pragma once
-// A line-oriented channel for 8-bit text, open either for reading or for
-// writing. Operations do not throw: a failure is recorded as the pending
-// I/O error, and the callers check it at fixed points (CheckIO).
+// Line-oriented channels for 8-bit text: a reading side (TextReader) and a
+// writing side (TextWriter). Operations do not throw: a failure is recorded
+// as the pending I/O error, and the callers check it at fixed points
+// (CheckIO).
+#include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "LineReader.h"
 
 namespace quorvel {
 
 class TextChannel {
 public:
     virtual ~TextChannel() = default;
-
-    // Writing.
-    virtual void Write(std::string_view text) = 0;
-    virtual void WriteChar(char c) { Write(std::string_view(&c, 1)); }
-    virtual void WriteLineEnd() = 0;
-    // One line and the line end; a channel may take them in one step.
-    virtual void WriteLine(std::string_view line) {
-        Write(line);
-        WriteLineEnd();
-    }
-
-    // Reading. Eof consumes nothing. ReadLine returns the line without its
-    // line end and consumes the line end.
-    virtual bool Eof() = 0;
-    virtual std::string ReadLine() = 0;
-    // The same, into a string whose storage is reused.
-    virtual void ReadLineInto(std::string& line) { line = ReadLine(); }
 
     // Hands buffered bytes over and releases the file or print job.
     virtual void Close() = 0;
@@ -43,6 +30,48 @@ protected:
 
 private:
     int pending_ = 0;
+};
+
+// Takes the lines of a whole read (TextReader::ReadLines).
+class LineSink : public LineRoom {
+public:
+    // One whole line without its line end and without its CRs, lying in
+    // memory from Room; its bytes are the sink's. text[length] is readable
+    // and holds LF, CR or 0x1A, never a comma.
+    virtual void Line(char* text, size_t length) = 0;
+};
+
+class TextReader : public TextChannel {
+public:
+    // Whether the data has ended; consumes nothing.
+    virtual bool Eof() = 0;
+    // The next line without its line end, into a string whose storage is
+    // reused; the line end is consumed.
+    virtual void ReadLineInto(std::string& line) = 0;
+    std::string ReadLine() {
+        std::string line;
+        ReadLineInto(line);
+        return line;
+    }
+
+    // Reads the rest of the data and hands over each line. Stops at the end
+    // of the data, or at a failure (pending error): the line being read
+    // then is not handed over. This one takes the lines one at a time.
+    virtual void ReadLines(LineSink& sink);
+    // The number of bytes the data is thought to hold (0: unknown).
+    virtual uint64_t SizeHint() const { return 0; }
+};
+
+class TextWriter : public TextChannel {
+public:
+    virtual void Write(std::string_view text) = 0;
+    virtual void WriteChar(char c) { Write(std::string_view(&c, 1)); }
+    virtual void WriteLineEnd() = 0;
+    // One line and the line end; a channel may take them in one step.
+    virtual void WriteLine(std::string_view line) {
+        Write(line);
+        WriteLineEnd();
+    }
 };
 
 // Raises EInOutError when the channel has a pending error, clearing it.

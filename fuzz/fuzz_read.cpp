@@ -1,12 +1,12 @@
 // Bytes of an address file in, read every way the system reads a file:
-//  - the bulk reader, as Open does it (LoadAddressFile);
+//  - the whole read, as Open does it (LoadAddressFile);
 //  - the channel's line-at-a-time interface (Eof/ReadLine) and GetField;
-//  - both again over a channel whose reads return few bytes at a time, so
-//    lines, CR LF pairs and end markers fall across reads at every place;
-//  - ReadAddresses over a channel that is no file channel (its general
-//    loop, which stores rows field by field).
-// Some inputs are also read as the start of a file over 4 MiB, which takes
-// the bulk reader's and the save's second threads.
+//  - both again over reads that return few bytes at a time, so lines, CR LF
+//    pairs and end markers fall across reads at every place;
+//  - ReadAddresses over a reader that is no file channel (the reading
+//    side's own loop, a line at a time).
+// Some inputs are also read as the start of a file over 4 MiB, which the
+// reading takes in several reads and the save writes in several blocks.
 // Every way must give the same lines as a plain reading of the line rules,
 // and the same rows placed by the list's order. The rows written back and
 // read again must be the same rows, byte for byte the joined lines, as long
@@ -24,6 +24,7 @@
 #include "AddressList.h"
 #include "Errors.h"
 #include "FileChannel.h"
+#include "SystemCalls.h"
 #include "FuzzSupport.h"
 #include "Ordering.h"
 #include "TestEntries.h"
@@ -87,45 +88,53 @@ std::vector<AddressEntry> Placed(std::vector<AddressEntry> rows, SortState sort)
     return rows;
 }
 
-// A file channel whose reads return a few bytes at a time, in a pattern
-// drawn from the data itself so each input reads the same way every run.
-class ShortReads : public FileChannel {
+// Reads that return a few bytes at a time, in a pattern drawn from the data
+// itself so each input reads the same way every run.
+class ShortReadCalls : public SystemCalls {
 public:
-    ~ShortReads() override { Discard(); }
     void Seed(uint32_t seed) { state_ = seed | 1u; }
 
-protected:
-    long SysRead(int fd, char* buf, unsigned long n) override {
-        static const unsigned long kSteps[] = {1, 2, 3, 7, 64, 127, 128, 129, 255, 256, 1000, 4096};
+    long Read(int fd, char* buf, size_t n) override {
+        static const size_t kSteps[] = {1, 2, 3, 7, 64, 127, 128, 129, 255, 256, 1000, 4096};
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;
-        const unsigned long step = kSteps[state_ % (sizeof kSteps / sizeof kSteps[0])];
-        return FileChannel::SysRead(fd, buf, std::min(n, step));
+        const size_t step = kSteps[state_ % (sizeof kSteps / sizeof kSteps[0])];
+        return SystemCalls::Read(fd, buf, std::min(n, step));
     }
 
 private:
     uint32_t state_ = 1;
 };
 
-// Hands every call on to a channel; being no file channel itself, it makes
-// ReadAddresses take its general loop, and lines written to it go through
-// the channel interface's own WriteLine.
-class Forward : public TextChannel {
+// Hands every call on to a file channel; being one of another kind, it
+// makes ReadAddresses take the reading side's own line-at-a-time loop, and
+// lines written to it go through the writing side's own WriteLine.
+class ForwardReader : public TextReader {
 public:
-    explicit Forward(FileChannel& inner) : inner_(inner) {}
-    void Write(std::string_view text) override { inner_.Write(text); Take(); }
-    void WriteLineEnd() override { inner_.WriteLineEnd(); Take(); }
+    explicit ForwardReader(FileReader& inner) : inner_(inner) {}
     bool Eof() override { const bool e = inner_.Eof(); Take(); return e; }
-    std::string ReadLine() override { std::string s = inner_.ReadLine(); Take(); return s; }
+    void ReadLineInto(std::string& line) override { inner_.ReadLineInto(line); Take(); }
     void Close() override { inner_.Close(); Take(); }
 
 private:
     void Take() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
-    FileChannel& inner_;
+    FileReader& inner_;
 };
 
-std::vector<std::string> LineByLine(FileChannel& ch, const std::string& path) {
+class ForwardWriter : public TextWriter {
+public:
+    explicit ForwardWriter(FileWriter& inner) : inner_(inner) {}
+    void Write(std::string_view text) override { inner_.Write(text); Take(); }
+    void WriteLineEnd() override { inner_.WriteLineEnd(); Take(); }
+    void Close() override { inner_.Close(); Take(); }
+
+private:
+    void Take() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
+    FileWriter& inner_;
+};
+
+std::vector<std::string> LineByLine(FileReader& ch, const std::string& path) {
     ch.OpenRead(path);
     FUZZ_CHECK(ch.PendingIOError() == 0);
     std::vector<std::string> lines;
@@ -165,16 +174,22 @@ std::string ReadFile(const std::string& path) {
 
 
 // The channels live as long as the process: a channel keeps its 1 MiB
-// buffer from one file to the next, and fresh ones for every input would
+// buffers from one file to the next, and fresh ones for every input would
 // make the sanitizers' large allocations the bulk of the work.
-FileChannel& Channel(int i) {
-    static FileChannel channels[3];
+FileReader& Reader(int i) {
+    static FileReader channels[2];
     return channels[i];
 }
 
-ShortReads& ShortChannel(int i, uint32_t seed) {
-    static ShortReads channels[2];
-    channels[i].Seed(seed);
+FileWriter& Writer(int i) {
+    static FileWriter channels[2];
+    return channels[i];
+}
+
+FileReader& ShortReader(int i, uint32_t seed) {
+    static ShortReadCalls calls[2];
+    static FileReader channels[2] = {FileReader(calls[0]), FileReader(calls[1])};
+    calls[i].Seed(seed);
     return channels[i];
 }
 
@@ -191,8 +206,8 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
 
     // The line rules, three ways.
     const std::vector<std::string> plain = PlainLines(data, size);
-    FUZZ_CHECK(LineByLine(Channel(0), in) == plain);
-    FUZZ_CHECK(LineByLine(ShortChannel(0, hash), in) == plain);
+    FUZZ_CHECK(LineByLine(Reader(0), in) == plain);
+    FUZZ_CHECK(LineByLine(ShortReader(0, hash), in) == plain);
 
     std::vector<AddressEntry> lines;
     lines.reserve(plain.size());
@@ -208,7 +223,7 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
     // The bulk reader over short reads.
     {
         AddressList l;
-        ShortReads& ch = ShortChannel(1, hash * 2654435761u);
+        FileReader& ch = ShortReader(1, hash * 2654435761u);
         ch.OpenRead(in);
         ReadAddresses(l, ch, other);
         ch.Close();
@@ -219,9 +234,9 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
     // the sanitizers make such allocations slow.
     if (hash % 8 == 0) {
         AddressList l;
-        FileChannel& inner = Channel(1);
+        FileReader& inner = Reader(1);
         inner.OpenRead(in);
-        Forward ch(inner);
+        ForwardReader ch(inner);
         ReadAddresses(l, ch, other);
         ch.Close();
         FUZZ_CHECK(Rows(l) == expectedOther);
@@ -234,13 +249,13 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
             plainFields = e.Field(k).find(kEndMarker) == std::string::npos;
     if (!plainFields) return;
 
-    SaveAddressFile(list, out, Channel(0));
+    SaveAddressFile(list, out, Writer(0));
     FUZZ_CHECK(ReadFile(out) == Joined(expected));
     {
         // Writing through the channel interface gives the same bytes.
-        FileChannel& inner = Channel(2);
+        FileWriter& inner = Writer(1);
         inner.Create(out2);
-        Forward ch(inner);
+        ForwardWriter ch(inner);
         WriteAddresses(list, ch);
         ch.Close();
         FUZZ_CHECK(ch.PendingIOError() == 0);
@@ -261,9 +276,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Check(data, size, hash);
 
     // One input in 1024 is also read as the start of a file over 4 MiB (a
-    // long line follows it), which a second thread reads while this one
-    // takes the lines, and which is saved through the writer thread. Such
-    // a file takes far longer than a small one, hence not every time.
+    // long line follows it), which is read and saved in several blocks.
+    // Such a file takes far longer than a small one, hence not every time.
     if (hash % 1024 == 1) {
         static std::vector<uint8_t> big;
         big.assign(data, data + size);

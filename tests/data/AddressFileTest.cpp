@@ -154,7 +154,7 @@ namespace {
 // The channel's own line reading, one line after the other, as the
 // reference for the bulk reader.
 std::vector<AddressEntry> ReadLineByLine(const std::string& path) {
-    FileChannel ch;
+    FileReader ch;
     ch.OpenRead(path);
     std::vector<AddressEntry> rows;
     while (!ch.Eof()) {

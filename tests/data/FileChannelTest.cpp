@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <unistd.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -18,7 +22,7 @@ using quorvel::test::WriteBytes;
 namespace {
 
 std::vector<std::string> ReadLines(const std::string& path) {
-    FileChannel ch;
+    FileReader ch;
     ch.OpenRead(path);
     CheckIO(ch);
     std::vector<std::string> lines;
@@ -82,16 +86,25 @@ TEST(FileChannelFailures, OpeningAndCreating) {
         {"folder name (read)", false, dir.File("folder"), 5},
         {"folder name (write)", true, dir.File("folder"), 5},
     };
-    for (const auto& c : cases) {
-        FileChannel ch;
-        if (c.write) ch.Create(c.path); else ch.OpenRead(c.path);
+    const auto check = [](TextChannel& ch, const char* name, int code) {
         try {
             CheckIO(ch);
-            ADD_FAILURE() << c.name << ": no failure";
+            ADD_FAILURE() << name << ": no failure";
         } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Code(), c.code) << c.name;
+            EXPECT_EQ(e.Code(), code) << name;
         }
         EXPECT_EQ(ch.TakeIOError(), 0) << "checking clears the pending error";
+    };
+    for (const auto& c : cases) {
+        if (c.write) {
+            FileWriter ch;
+            ch.Create(c.path);
+            check(ch, c.name, c.code);
+        } else {
+            FileReader ch;
+            ch.OpenRead(c.path);
+            check(ch, c.name, c.code);
+        }
     }
 }
 
@@ -100,17 +113,15 @@ namespace {
 // Write calls fail with `err` once `okBytes` bytes have gone through; the
 // call that crosses the limit writes only up to it, as a disk filling up
 // does. With `err` 0 the failing calls take nothing and report no error.
-class FailingChannel : public FileChannel {
+class FailingCalls : public SystemCalls {
 public:
-    FailingChannel(size_t okBytes, int err, bool failSync = false)
+    FailingCalls(size_t okBytes, int err, bool failSync = false)
         : ok_(okBytes), err_(err), failSync_(failSync) {}
-    ~FailingChannel() override { Discard(); }
 
-protected:
-    long SysWrite(int fd, const char* buf, unsigned long n) override {
+    long Write(int fd, const char* buf, size_t n) override {
         if (n > ok_) {
             if (ok_ > 0) {
-                const long w = FileChannel::SysWrite(fd, buf, ok_);
+                const long w = SystemCalls::Write(fd, buf, ok_);
                 ok_ = 0;
                 return w;
             }
@@ -119,24 +130,24 @@ protected:
             return -1;
         }
         ok_ -= n;
-        return FileChannel::SysWrite(fd, buf, n);
+        return SystemCalls::Write(fd, buf, n);
     }
-    long SysRead(int fd, char* buf, unsigned long n) override {
+    long Read(int fd, char* buf, size_t n) override {
         if (ok_ == 0) {
             errno = err_;
             return -1;
         }
-        const unsigned long m = std::min<unsigned long>(n, ok_);
-        const long got = FileChannel::SysRead(fd, buf, m);
+        const size_t m = std::min(n, ok_);
+        const long got = SystemCalls::Read(fd, buf, m);
         if (got > 0) ok_ -= static_cast<size_t>(got);
         return got;
     }
-    int SysSync(int fd) override {
+    int Sync(int fd) override {
         if (failSync_) {
             errno = err_;
             return -1;
         }
-        return FileChannel::SysSync(fd);
+        return SystemCalls::Sync(fd);
     }
 
 private:
@@ -156,7 +167,7 @@ void Fill(AddressList& list, size_t n) {
     list.EndAppend(SortState{1, 1});  // an all-empty column: the order stays
 }
 
-int SaveWith(FileChannel& ch, const std::string& path, const AddressList& list) {
+int SaveWith(FileWriter& ch, const std::string& path, const AddressList& list) {
     try {
         SaveAddressFile(list, path, ch);
         return 0;
@@ -200,14 +211,16 @@ TEST(SafeSave, AFailedSaveLeavesTheOldFileAsItWas) {
         const std::string path = dir.File("old.csv");
         WriteBytes(path, "Old,File,,,,,,\r\n");
         {
-            FailingChannel ch(c.okBytes, c.err, c.failSync);
+            FailingCalls calls(c.okBytes, c.err, c.failSync);
+            FileWriter ch(calls);
             EXPECT_EQ(SaveWith(ch, path, list), c.code) << c.name;
             EXPECT_EQ(ReadBytes(path), "Old,File,,,,,,\r\n") << c.name;
         }
         EXPECT_EQ(FilesIn(dir.Path()), 1u) << c.name << ": a partial file was left";
         // the channel destroyed without success removes its new file
         {
-            FailingChannel gone(c.okBytes, c.err, c.failSync);
+            FailingCalls calls(c.okBytes, c.err, c.failSync);
+            FileWriter gone(calls);
             gone.Create(path);
             try {
                 WriteAddresses(list, gone);
@@ -226,7 +239,7 @@ TEST(SafeSave, ReadOnlyTargetIsRefusedAndKeepsItsBytes) {
     ::chmod(path.c_str(), 0444);
     AddressList list;
     Fill(list, 3);
-    FileChannel ch;
+    FileWriter ch;
     EXPECT_EQ(SaveWith(ch, path, list), 5);
     EXPECT_EQ(ReadBytes(path), "keep\r\n");
 }
@@ -240,7 +253,7 @@ TEST(SafeSave, KeepsModeAndSymbolicLinks) {
     ASSERT_EQ(::symlink("real.csv", link.c_str()), 0);
     AddressList list;
     Fill(list, 2);
-    FileChannel ch;
+    FileWriter ch;
     ASSERT_EQ(SaveWith(ch, link, list), 0);
     struct stat st{};
     ASSERT_EQ(::lstat(link.c_str(), &st), 0);
@@ -252,8 +265,8 @@ TEST(SafeSave, KeepsModeAndSymbolicLinks) {
 }
 
 TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
-    // The larger file is read by a thread of its own while its lines are
-    // taken; the failure must come out the same.
+    // The failure falls in the first read, and in a later one of a larger
+    // file; it must come out the same.
     const struct {
         int lines;
         size_t okBytes;
@@ -265,7 +278,8 @@ TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
         for (int i = 0; i < c.lines; ++i) bytes += "N" + std::to_string(c.lines - 1 - i) + ",x\r\n";
         WriteBytes(path, bytes);
         AddressList list;
-        FailingChannel ch(c.okBytes, EIO);
+        FailingCalls calls(c.okBytes, EIO);
+        FileReader ch(calls);
         ch.OpenRead(path);
         CheckIO(ch);
         try {
@@ -280,4 +294,64 @@ TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
         ASSERT_EQ(list.Count(), whole) << c.lines;
         for (size_t i = 1; i < list.Count(); ++i) ASSERT_LE(list.Name(i - 1), list.Name(i));
     }
+}
+
+namespace {
+
+size_t ResidentBytes() {
+    size_t pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%zu %zu", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Hands over one short line, then one longer than a row can hold (its
+// bytes are never looked at).
+class HugeLine : public TextReader {
+public:
+    bool Eof() override { return true; }
+    void ReadLineInto(std::string& line) override { line.clear(); }
+    void ReadLines(LineSink& sink) override {
+        size_t size = 0;
+        char* room = sink.Room(64, size);
+        std::memcpy(room, "Kurz,,,,,,,\n", 12);
+        sink.Line(room, 11);
+        sink.Line(room, size_t(5) << 30);
+    }
+    void Close() override {}
+};
+
+}  // namespace
+
+TEST(ReadFailure, ALineTooLongForARowIsWantOfMemory) {
+    // The error box says "Zu wenig Arbeitsspeicher" for it, as for any
+    // other want of memory.
+    AddressList list;
+    HugeLine reader;
+    EXPECT_THROW(ReadAddresses(list, reader, SortState{}), std::bad_alloc);
+    ASSERT_EQ(list.Count(), 1u);
+    EXPECT_EQ(list.Name(0), "Kurz");
+}
+
+TEST(ReadFailure, GivesTheMemoryOfTheUnfinishedLineBack) {
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    {
+        std::string bytes;
+        for (int i = 0; i < 1000; ++i) bytes += "Name" + std::to_string(i) + ",x\r\n";
+        bytes += std::string(size_t(96) << 20, 'L');
+        WriteBytes(path, bytes);
+    }
+    const size_t before = ResidentBytes();
+    AddressList list;
+    FailingCalls calls(size_t(90) << 20, EIO);
+    FileReader ch(calls);
+    ch.OpenRead(path);
+    CheckIO(ch);
+    EXPECT_THROW(ReadAddresses(list, ch, SortState{}), EInOutError);
+    EXPECT_EQ(list.Count(), 1000u);
+    const size_t after = ResidentBytes();
+    EXPECT_LT(after, before + (size_t(16) << 20)) << "MiB kept: " << (after - before) / (1 << 20);
 }

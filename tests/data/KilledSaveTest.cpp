@@ -1,13 +1,15 @@
 // A save killed at any moment leaves the complete old file or the complete
-// new one, never a mix. The only other file it can leave is the new file
-// under its hidden name, which the next save replaces.
+// new one, never a mix. The only other file it can leave is the complete
+// new file under a hidden name of its own (".adressen.csv." and eight
+// letters or digits), killed between naming it and renaming it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <dirent.h>
 #include <iostream>
 #include <random>
+#include <set>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,7 @@
 namespace quorvel {
 namespace {
 
+using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
 
@@ -36,18 +39,7 @@ void FillList(AddressList& list, const std::string& tag) {
     list.EndAppend(SortState{});
 }
 
-std::vector<std::string> FolderNames(const std::string& dir) {
-    std::vector<std::string> names;
-    DIR* d = ::opendir(dir.c_str());
-    while (dirent* e = ::readdir(d)) {
-        const std::string n = e->d_name;
-        if (n != "." && n != "..") names.push_back(n);
-    }
-    ::closedir(d);
-    return names;
-}
-
-TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndNoStrayFile) {
+TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
     TempDir dir;
     const std::string target = dir.File("adressen.csv");
     AddressList lists[2];
@@ -84,7 +76,8 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndNoStrayFile) {
     int64_t span = std::chrono::duration_cast<std::chrono::microseconds>(saveTime).count() * 5 / 4 + 1;
 
     std::mt19937 random(20261215);
-    const std::string hidden = ".adressen.csv.new";
+    const std::string hidden = ".adressen.csv.";
+    std::set<std::string> strays;
     int old = 0, killedOld = 0, killedNew = 0, finished = 0, leftBehind = 0;
     constexpr int kRounds = 100;
     for (int round = 0; round < kRounds; ++round) {
@@ -106,21 +99,26 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndNoStrayFile) {
             << "round " << round << ": the file holds " << now.size() << " bytes of neither content";
         if (WIFSIGNALED(status)) ++(now == bytes[next] ? killedNew : killedOld);
         for (const std::string& name : FolderNames(dir.Path())) {
-            if (name == "adressen.csv") continue;
-            ASSERT_EQ(name, hidden) << "round " << round;
+            if (name == "adressen.csv" || strays.count(name)) continue;
+            ASSERT_EQ(name.substr(0, hidden.size()), hidden) << "round " << round;
+            ASSERT_EQ(name.size(), hidden.size() + 8) << "round " << round;
             EXPECT_EQ(ReadBytes(dir.File(name)), bytes[next]) << "round " << round;
+            strays.insert(name);
             ++leftBehind;
         }
         if (now == bytes[next]) old = next;
     }
     SaveAddressFile(lists[1 - old], target);
     EXPECT_EQ(ReadBytes(target), bytes[1 - old]);
-    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
+    std::vector<std::string> expected(strays.begin(), strays.end());
+    expected.push_back("adressen.csv");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(FolderNames(dir.Path()), expected) << "the last save left a file or took one away";
     // Most kills must have hit a save in progress, or the test proves little.
     EXPECT_GT(killedOld + killedNew, kRounds / 2);
     std::cout << "[ killed ] " << killedOld << " before the new file took over, " << killedNew
               << " after, " << finished << " saves finished first; " << leftBehind
-              << " left the new file under its hidden name\n";
+              << " left the new file under a hidden name\n";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QScrollBar>
 #include <random>
+#include <sys/stat.h>
 
 #include "AddressFile.h"
 #include "AddressList.h"
@@ -142,6 +143,7 @@ struct Unreadable {
 
 TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
     QDir().mkdir(Path("folder"));
+    ::mkfifo(Path("pipe.csv").toLocal8Bit().constData(), 0666);
     WriteBytes(Path("secret.csv"), "Geheim,,,,,,,\r\n");
     QFile::setPermissions(Path("secret.csv"), QFile::WriteOwner);
     const Unreadable names[] = {
@@ -149,6 +151,7 @@ TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
         {"a missing file", "missing.csv", "Datei nicht gefunden.", false},
         {"a file in a missing folder", "nowhere/adressen.csv", "Ungültiger Dateiname.", false},
         {"a file without read permission", "secret.csv", "Dateizugriff verweigert.", true},
+        {"a pipe no program writes to", "pipe.csv", "Dateizugriff verweigert.", false},
     };
     WriteBytes(Path("start.csv"), ManyRows(20));
     OpenAndChange(Path("start.csv"));

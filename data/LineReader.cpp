@@ -1,0 +1,121 @@
+#include "LineReader.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "SystemCalls.h"
+
+namespace quorvel {
+
+namespace {
+
+constexpr char kEndMarker = 0x1A;
+// Bytes asked for by one read.
+constexpr size_t kBlock = 1 << 20;
+
+// Drops the CRs of text[0, n) in place and returns the new length.
+size_t DropCRs(char* text, size_t n) {
+    char* cr = static_cast<char*>(std::memchr(text, '\r', n));
+    if (cr == nullptr) return n;
+    char* out = cr;
+    for (const char* p = cr + 1; p < text + n; ++p)
+        if (*p != '\r') *out++ = *p;
+    return static_cast<size_t>(out - text);
+}
+
+}  // namespace
+
+LineReader::LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected)
+    : fd_(fd), calls_(calls), room_(room), expected_(expected) {}
+
+void LineReader::Fetch() {
+    const uint64_t at = base_ + len_;
+    const size_t rest = expected_ > at ? static_cast<size_t>(expected_ - at) : 0;
+    if (text_ == nullptr) {
+        text_ = room_.Room(rest + 4096, cap_);
+    } else if (cap_ - len_ <= 1) {
+        // The room is full: the unfinished line moves to a new one.
+        const size_t keep = len_ - line_;
+        size_t cap = 0;
+        char* more = room_.Room(std::max(keep * 2, kBlock) + rest, cap);
+        std::memcpy(more, text_ + line_, keep);
+        text_ = more;
+        cap_ = cap;
+        base_ += line_;
+        scan_ -= line_;
+        len_ = keep;
+        line_ = 0;
+    }
+    long n;
+    do {
+        n = calls_.Read(fd_, text_ + len_, std::min(kBlock, cap_ - len_ - 1));
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) {
+        error_ = errno;
+        ended_ = true;
+        return;
+    }
+    if (n == 0) fileEnd_ = true;
+    len_ += static_cast<size_t>(n);
+}
+
+void LineReader::Cut(size_t stop, char*& text, size_t& length) {
+    // An end marker inside the line counts where a 128-byte block of the
+    // file begins: the line and the data end before it.
+    bool marker = false;
+    for (uint64_t at = (base_ + line_ + 127) / 128 * 128; at < base_ + stop; at += 128) {
+        if (text_[at - base_] == kEndMarker) {
+            stop = static_cast<size_t>(at - base_);
+            marker = true;
+            break;
+        }
+    }
+    size_t n = stop - line_;
+    if (n > 0 && text_[line_ + n - 1] == '\r') --n;  // the CR of a CR LF, or a lone CR at the end
+    const size_t kept = DropCRs(text_ + line_, n);
+    if (kept != n) text_[line_ + kept] = '\n';  // inside the old line: the bytes after it are stale
+    text = text_ + line_;
+    length = kept;
+    if (marker) {
+        ended_ = true;
+    } else {
+        line_ = scan_ = stop + 1;
+    }
+}
+
+bool LineReader::Next(char*& text, size_t& length) {
+    while (!ended_) {
+        if (line_ < len_) {
+            if (text_[line_] == kEndMarker) {
+                ended_ = true;
+                break;
+            }
+            if (const void* lf = std::memchr(text_ + scan_, '\n', len_ - scan_)) {
+                Cut(static_cast<size_t>(static_cast<const char*>(lf) - text_), text, length);
+                return true;
+            }
+            scan_ = len_;
+        }
+        if (fileEnd_) {
+            if (line_ < len_) {
+                // The end of the data ends the last line.
+                text_[len_] = '\n';
+                Cut(len_, text, length);
+                return true;
+            }
+            ended_ = true;
+            break;
+        }
+        Fetch();
+    }
+    return false;
+}
+
+bool LineReader::AtEnd() {
+    while (!ended_ && line_ == len_ && !fileEnd_) Fetch();
+    if (ended_ || line_ >= len_) return true;
+    return text_[line_] == kEndMarker;
+}
+
+}  // namespace quorvel

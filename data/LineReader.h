@@ -1,0 +1,67 @@
+#pragma once
+// The line rules of the address file, written once; every reader of a file
+// goes through them.
+//
+// LF ends a line, and a CR directly before it belongs to the line end. Any
+// other CR is dropped. The end of the data ends the last line. A 0x1A at the
+// start of a line ends the data; one inside a line ends the line and the
+// data only where its file offset is a multiple of 128 (where the next
+// 128-byte block of the file begins). Everything else, other control bytes
+// included, is part of the line, and a line may be of any length.
+#include <cstddef>
+#include <cstdint>
+
+namespace quorvel {
+
+class SystemCalls;
+
+// Memory for the bytes of a file being read.
+class LineRoom {
+public:
+    virtual ~LineRoom() = default;
+    // At least `n` bytes; `size` gets their actual number. Memory given
+    // earlier stays valid at least until this returns (the reader moves an
+    // unfinished line out of it).
+    virtual char* Room(size_t n, size_t& size) = 0;
+};
+
+class LineReader {
+public:
+    // Reads the open file `fd` from where it stands, which is offset 0 of
+    // the data, through `calls`, into memory from `room`. `expected` is the
+    // number of bytes the file is thought to hold (0: unknown), so the room
+    // can be asked for once.
+    LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected);
+    LineReader(const LineReader&) = delete;
+    LineReader& operator=(const LineReader&) = delete;
+
+    // The next line, without its line end and its CRs, lying in the room's
+    // memory: text[length] is readable and holds LF, CR or 0x1A. False at
+    // the end of the data or after a failed read; the line being read then
+    // is not given.
+    bool Next(char*& text, size_t& length);
+    // Whether Next would give no more line. Takes nothing.
+    bool AtEnd();
+    // errno of a failed read (0: none).
+    int Error() const { return error_; }
+
+private:
+    void Fetch();   // more bytes, or the end, or a failure
+    void Cut(size_t stop, char*& text, size_t& length);
+
+    int fd_;
+    SystemCalls& calls_;
+    LineRoom& room_;
+    uint64_t expected_;
+    char* text_ = nullptr;  // bytes of the file from offset base_
+    size_t cap_ = 0;        // size of the memory at text_
+    size_t len_ = 0;        // bytes read into it
+    size_t line_ = 0;       // start of the next line
+    size_t scan_ = 0;       // where the search for its LF goes on
+    uint64_t base_ = 0;     // file offset of text_[0]
+    bool fileEnd_ = false;  // every byte of the file is in
+    bool ended_ = false;    // no more lines
+    int error_ = 0;
+};
+
+}  // namespace quorvel
