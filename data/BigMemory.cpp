@@ -33,7 +33,10 @@ void* BigAlloc(size_t bytes) {
     if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* p = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, size, MADV_HUGEPAGE);
+    // Only the huge pages that lie wholly within the bytes asked for: a
+    // huge page is resident as a whole once touched, so one that the block
+    // merely reaches into would count up to 2 MiB the block never uses.
+    ::madvise(p, bytes / kHuge * kHuge, MADV_HUGEPAGE);
 #endif
     return p;
 }
