@@ -99,7 +99,9 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
         list.EndAppend(sort);
         throw;
     }
-    if (channel.PendingIOError() != 0) list.ReleaseRoomAfter(sink.Used());
+    // Memory after the last line goes back in any case: the room was made
+    // ready for as many bytes as the file held when it was opened.
+    list.ReleaseRoomAfter(sink.Used());
     list.EndAppend(sort);
     CheckIO(channel);
 }

@@ -33,7 +33,10 @@ void* BigAlloc(size_t bytes) {
     if (end > aligned + size) ::munmap(reinterpret_cast<void*>(aligned + size), end - (aligned + size));
     void* p = reinterpret_cast<void*>(aligned);
 #ifdef MADV_HUGEPAGE
-    ::madvise(p, size, MADV_HUGEPAGE);
+    // Only the huge pages that lie wholly within the bytes asked for: a
+    // huge page is resident as a whole once touched, so one that the block
+    // merely reaches into would count up to 2 MiB the block never uses.
+    ::madvise(p, bytes / kHuge * kHuge, MADV_HUGEPAGE);
 #endif
     return p;
 }
@@ -44,6 +47,19 @@ void BigTrim(void* p, size_t bytes, size_t keep) noexcept {
     const uintptr_t start = RoundUp(reinterpret_cast<uintptr_t>(p) + keep, kPage);
     const uintptr_t end = reinterpret_cast<uintptr_t>(p) + RoundUp(bytes, kHuge);
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
+}
+
+void BigPrepare(void* p, size_t offset, size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    constexpr size_t kPage = 4096;
+    const uintptr_t start = reinterpret_cast<uintptr_t>(p) + offset / kPage * kPage;
+    const uintptr_t end = RoundUp(reinterpret_cast<uintptr_t>(p) + offset + bytes, kPage);
+    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)offset;
+    (void)bytes;
+#endif
 }
 
 void BigFree(void* p, size_t bytes) noexcept {

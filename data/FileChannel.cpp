@@ -12,8 +12,9 @@
 namespace quorvel {
 
 namespace {
-// Large blocks make writing fast.
-constexpr size_t kBufferSize = 1 << 20;
+// Blocks large enough that a write call costs little per byte, and small
+// enough to stay in the processor's cache while the system copies them out.
+constexpr size_t kBufferSize = 256 << 10;
 }  // namespace
 
 // ---------------------------------------------------------------------------

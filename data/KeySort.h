@@ -240,11 +240,11 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
 }
 
 // The working memory of a sort: the items, and a spare array that holds
-// the next seven bytes of the long keys and the items being sorted, and
-// afterwards `spareBytes` bytes per item for the caller.
+// the items being sorted, and afterwards `spareBytes` bytes per item for the
+// caller.
 class Space {
 public:
-    explicit Space(size_t spareBytes = 0) : spareBytes_(std::max(spareBytes, sizeof(uint64_t) + sizeof(Item))) {}
+    explicit Space(size_t spareBytes = 0) : spareBytes_(std::max(spareBytes, sizeof(Item))) {}
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
     ~Space() { Release(); }
@@ -271,10 +271,8 @@ public:
         cap_ = 0;
     }
     Item* Items() const { return items_; }
-    // While sorting: the numbers of the next bytes, by position, and the
-    // items to sort into.
-    uint64_t* Next() const { return static_cast<uint64_t*>(spare_); }
-    Item* Scratch() const { return reinterpret_cast<Item*>(static_cast<char*>(spare_) + cap_ * sizeof(uint64_t)); }
+    // While sorting: the items to sort into.
+    Item* Scratch() const { return static_cast<Item*>(spare_); }
     // Afterwards: all of it.
     void* Spare() const { return spare_; }
 
@@ -297,20 +295,15 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
     const size_t mid = n / 2;
     space.Reserve(n);
     Item* items = space.Items();
-    uint64_t* next = space.Next();
     const auto counts = std::make_unique<Counts>();
     Both(two, [&](int h) {
         const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
-        // The keys lie all over the store: ask for them a little ahead. The
-        // next seven bytes of a long key are mostly in the same cache line,
-        // and are kept for the runs below.
+        // The keys lie all over the store: ask for them a little ahead.
         constexpr size_t kAhead = 32;
         for (size_t i = lo; i < hi; ++i) {
             if (i + kAhead < hi) Prefetch(keyOf(static_cast<uint32_t>(i + kAhead)).data());
             const std::string_view k = keyOf(static_cast<uint32_t>(i));
-            const uint64_t key = KeyAt(k, 0);
-            items[i] = Item{key ^ flip, static_cast<uint32_t>(i)};
-            if ((key & 0xFF) == 8) next[i] = KeyAt(k, 7) ^ flip;
+            items[i] = Item{KeyAt(k, 0) ^ flip, static_cast<uint32_t>(i)};
         }
         Count(items + lo, hi - lo, counts->of[h]);
     });
@@ -338,14 +331,7 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
     Both(two && inRuns >= (size_t(1) << 15), [&](int h) {
         const size_t lo = h == 0 ? 0 : split, hi = h == 0 ? split : runs.size();
         if (lo == hi) return;
-        constexpr size_t kAhead = 32;
-        const size_t to = runs[hi - 1].at + runs[hi - 1].n;
-        for (size_t r = lo; r < hi; ++r) {
-            for (size_t i = runs[r].at; i < runs[r].at + runs[r].n; ++i) {
-                if (i + kAhead < to) Prefetch(&next[sorted[i + kAhead].index]);
-                sorted[i].key = next[sorted[i].index];
-            }
-        }
+        ReKey(sorted, runs.data() + lo, hi - lo, 7, flip, keyOf, touch);
         for (size_t r = lo; r < hi; ++r)
             SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch, scratch + runs[r].at);
     });
