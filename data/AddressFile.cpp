@@ -99,8 +99,9 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
         list.EndAppend(sort);
         throw;
     }
-    // Memory after the last line goes back in any case: the room was made
-    // ready for as many bytes as the file held when it was opened.
+    // Memory after the last line goes back in any case: the room was sized
+    // for as many bytes as the file held when it was opened, and it may have
+    // shrunk since, or the read stopped early.
     list.ReleaseRoomAfter(sink.Used());
     list.EndAppend(sort);
     CheckIO(channel);

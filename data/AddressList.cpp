@@ -1,12 +1,9 @@
 #include "AddressList.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstring>
 #include <limits>
 #include <new>
-#include <system_error>
-#include <thread>
 
 #include "KeySort.h"
 #include "Ordering.h"
@@ -15,8 +12,6 @@ namespace quorvel {
 
 namespace {
 constexpr size_t kChunk = 1 << 20;
-// Pages prepared ahead of a reader at a time: one huge page.
-constexpr size_t kPrepareStep = size_t(2) << 20;
 constexpr uint8_t kLongRow = 0xFF;
 // Bytes for rows whose fields are all empty; a short-form row reaches up to
 // seven bytes past its start.
@@ -42,32 +37,8 @@ struct AddressList::Store {
     Chunk room{nullptr, 0};  // the last one given by Room
     char* cur = nullptr;
     size_t left = 0;
-    // Has the system clear the pages of a large room on the other core,
-    // ahead of the reader filling it: the first touch of fresh memory is
-    // the larger part of reading a file, and the reader need not wait for
-    // it.
-    std::thread preparer;
-    std::atomic<bool> stopPreparing{false};
 
     ~Store() { Release(); }
-
-    void Prepare(char* p, size_t size) {
-        if (size < 4 * kPrepareStep || !keysort::TwoThreads(size)) return;
-        stopPreparing = false;
-        try {
-            preparer = std::thread([this, p, size] {
-                for (size_t at = 0; at < size && !stopPreparing.load(std::memory_order_relaxed); at += kPrepareStep)
-                    BigPrepare(p, at, std::min(kPrepareStep, size - at));
-            });
-        } catch (const std::system_error&) {
-            // no thread to be had: the reader's own touches do it
-        }
-    }
-    void StopPreparing() {
-        if (!preparer.joinable()) return;
-        stopPreparing = true;
-        preparer.join();
-    }
 
     char* NewChunk(size_t size) {
         chunks.reserve(chunks.size() + 1);
@@ -93,21 +64,17 @@ struct AddressList::Store {
         // Room to spare after the end, where short-form rows of a last line
         // with missing fields point to.
         constexpr size_t kSlack = 16;
-        StopPreparing();
         char* p = NewChunk(n + kSlack);
         room = chunks.back();
         size = n;
-        Prepare(p, n);
         return p;
     }
     void ReleaseRoomAfter(const char* used) {
-        StopPreparing();
         if (room.p == nullptr) return;
         const bool inside = used >= room.p && used <= room.p + room.size;
         BigTrim(room.p, room.size, inside ? static_cast<size_t>(used - room.p) : 0);
     }
     void Release() {
-        StopPreparing();
         for (const Chunk& c : chunks) BigFree(c.p, c.size);
         chunks.clear();
         room = Chunk{nullptr, 0};
@@ -380,7 +347,6 @@ void AddressList::AppendSeparated(const char* data, const uint32_t (&ends)[Field
 }
 
 void AddressList::EndAppend(SortState sort) {
-    store_->StopPreparing();
     if (pending_.empty()) return;
     size_t named = 0;  // rows up to and including the last one with a name
     for (size_t i = pending_.size(); i > 0; --i) {

@@ -49,19 +49,6 @@ void BigTrim(void* p, size_t bytes, size_t keep) noexcept {
     if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED);
 }
 
-void BigPrepare(void* p, size_t offset, size_t bytes) noexcept {
-#ifdef MADV_POPULATE_WRITE
-    constexpr size_t kPage = 4096;
-    const uintptr_t start = reinterpret_cast<uintptr_t>(p) + offset / kPage * kPage;
-    const uintptr_t end = RoundUp(reinterpret_cast<uintptr_t>(p) + offset + bytes, kPage);
-    if (end > start) ::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
-#else
-    (void)p;
-    (void)offset;
-    (void)bytes;
-#endif
-}
-
 void BigFree(void* p, size_t bytes) noexcept {
     if (p == nullptr) return;
     if (bytes < kThreshold) {

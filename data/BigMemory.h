@@ -20,11 +20,6 @@ void BigFree(void* p, size_t bytes) noexcept;
 // there.
 void BigTrim(void* p, size_t bytes, size_t keep) noexcept;
 
-// Has the system give the block's pages in [offset, offset + bytes) now,
-// contents unchanged, where it can; a no-op elsewhere. Safe while other
-// threads read and write the same bytes.
-void BigPrepare(void* p, size_t offset, size_t bytes) noexcept;
-
 // A standard allocator over BigAlloc, for vectors that grow large.
 template <class T>
 struct BigAllocator {
