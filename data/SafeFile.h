@@ -45,8 +45,8 @@ public:
     // be followed, is refused (5).
     int Open(const std::string& path);
     bool IsOpen() const { return fd_ >= 0; }
-    // Appends bytes to the new content, all of them or a failure. One call
-    // at a time, from any thread. Returns 0 or the error code.
+    // Appends bytes to the new content, all of them or a failure. Returns 0
+    // or the error code.
     int Write(const char* p, size_t n);
     // Puts the new content in the target's place (see above). Returns 0 or
     // the error code; on a failure the target is as it was.

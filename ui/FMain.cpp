@@ -159,8 +159,8 @@ TAddressForm::~TAddressForm() {
 void TAddressForm::closeEvent(QCloseEvent* event) {
     // Exit has asked already; the title bar, Alt+F4 and the desktop ask here,
     // so unsaved changes are never dropped without a word.
-    bool mayClose = !Printing();
-    if (mayClose && !closeConfirmed_) quorvel::RunGuarded(this, [&] { mayClose = QueryClose(); });
+    bool mayClose = closeConfirmed_ && !Printing();
+    if (!closeConfirmed_) quorvel::RunGuarded(this, [&] { mayClose = QueryClose(); });
     closeConfirmed_ = false;
     if (!mayClose) {
         event->ignore();
