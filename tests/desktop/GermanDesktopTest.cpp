@@ -102,27 +102,26 @@ TEST_F(GermanDesktopTest, TheSystemIsGerman) {
     EXPECT_STREQ(std::setlocale(LC_MESSAGES, nullptr), "de_DE.UTF-8");
 }
 
-TEST_F(GermanDesktopTest, TheOpenDialogSpeaksGerman) {
-    FileDialogTexts d;
-    script_->Then(ReadFileDialog(&d));
-    Run("FileOpenCmd");
-    EXPECT_EQ(d.accept, QString::fromUtf8("&\xC3\x96" "ffnen"));  // &Öffnen
-    EXPECT_EQ(d.reject, "Abbrechen");
-    EXPECT_EQ(d.lookIn, "Suchen in:");
-    EXPECT_EQ(d.fileName, "Datei&name:");
-    EXPECT_EQ(d.fileType, "Dateien des Typs:");
-    EXPECT_EQ(d.types, QStringList({"Addressdatei (*.csv)", "Alle Dateien"}));
-}
-
-TEST_F(GermanDesktopTest, TheSaveDialogSpeaksGerman) {
-    FileDialogTexts d;
-    script_->Then(ReadFileDialog(&d));
-    Run("FileSaveAsCmd");
-    EXPECT_EQ(d.accept, "S&peichern");
-    EXPECT_EQ(d.reject, "Abbrechen");
-    EXPECT_EQ(d.fileName, "Datei&name:");
-    EXPECT_EQ(d.types, QStringList({"Addressdatei (*.csv)", "Alle Dateien"}));
-    EXPECT_TRUE(Doc().FileName.empty());
+TEST_F(GermanDesktopTest, TheFileDialogsSpeakGerman) {
+    const struct {
+        const char* command;
+        QString accept;
+    } cases[] = {
+        {"FileOpenCmd", QString::fromUtf8("&\xC3\x96" "ffnen")},  // &Öffnen
+        {"FileSaveAsCmd", QStringLiteral("S&peichern")},
+    };
+    for (const auto& c : cases) {
+        FileDialogTexts d;
+        script_->Then(ReadFileDialog(&d));
+        Run(c.command);
+        EXPECT_EQ(d.accept, c.accept) << c.command;
+        EXPECT_EQ(d.reject, "Abbrechen") << c.command;
+        EXPECT_EQ(d.lookIn, "Suchen in:") << c.command;
+        EXPECT_EQ(d.fileName, "Datei&name:") << c.command;
+        EXPECT_EQ(d.fileType, "Dateien des Typs:") << c.command;
+        EXPECT_EQ(d.types, QStringList({"Addressdatei (*.csv)", "Alle Dateien"})) << c.command;
+    }
+    EXPECT_TRUE(Doc().FileName.empty());  // both dialogs were cancelled
 }
 
 TEST_F(GermanDesktopTest, EditBoxMenusAndTheCalendarSpeakGerman) {
