@@ -28,11 +28,24 @@ void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]) {
 namespace {
 
 // Makes rows of the lines of a whole read, right where the channel put them.
+// A part for the later lines collects its rows in a batch of its own, as
+// it fills on another thread.
 class ListSink : public LineSink {
 public:
-    explicit ListSink(AddressList& list) : list_(list) {}
+    explicit ListSink(AddressList& list, size_t expectedBytes = 0, bool part = false)
+        : list_(list), expected_(expectedBytes) {
+        if (part) batch_ = std::make_unique<AddressList::Batch>(expectedBytes);
+    }
+    ~ListSink() override {
+        // a part whose lines were not taken: its memory goes back
+        if (batch_ && room_ != nullptr) list_.ReleaseRoomAfter(room_, nullptr);
+    }
 
-    char* Room(size_t n, size_t& size) override { return list_.Room(n, size); }
+    char* Room(size_t n, size_t& size) override {
+        room_ = list_.Room(n, size);
+        used_ = nullptr;
+        return room_;
+    }
 
     void Line(char* text, size_t length) override {
         // A row holds up to 4 GiB; a longer line is one more than there is
@@ -42,16 +55,37 @@ public:
         SplitFields(text, length, ends);
         uint32_t ends32[FieldCount];
         for (int k = 0; k < FieldCount; ++k) ends32[k] = static_cast<uint32_t>(ends[k]);
-        list_.AppendSeparated(text, ends32);
+        if (batch_) {
+            AddressList::AppendSeparated(*batch_, text, ends32);
+        } else {
+            list_.AppendSeparated(text, ends32);
+        }
         used_ = text + length + 1;
     }
 
-    // Where the last line taken ends.
-    const char* Used() const { return used_; }
+    std::unique_ptr<LineSink> Part() override {
+        if (batch_) return nullptr;
+        return std::make_unique<ListSink>(list_, expected_ / 2, true);
+    }
+
+    void Take(LineSink& part) override {
+        auto& p = static_cast<ListSink&>(part);
+        list_.AppendBatch(*p.batch_);
+        p.ReleaseRest();
+        p.room_ = nullptr;
+    }
+
+    // The memory of the last room after the last line taken goes back.
+    void ReleaseRest() {
+        if (room_ != nullptr) list_.ReleaseRoomAfter(room_, used_);
+    }
 
 private:
     AddressList& list_;
-    const char* used_ = nullptr;
+    size_t expected_;
+    std::unique_ptr<AddressList::Batch> batch_;  // a part's rows
+    char* room_ = nullptr;                       // the last room
+    const char* used_ = nullptr;                 // where the last line taken in it ends
 };
 
 }  // namespace
@@ -91,18 +125,18 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
     list.BeginAppend(static_cast<size_t>(channel.SizeHint()));
     // The rows read so far are placed and shown even when reading fails;
     // the memory read into after them goes back.
-    ListSink sink(list);
+    ListSink sink(list, static_cast<size_t>(channel.SizeHint()));
     try {
         channel.ReadLines(sink);
     } catch (...) {
-        list.ReleaseRoomAfter(sink.Used());
+        sink.ReleaseRest();
         list.EndAppend(sort);
         throw;
     }
     // Memory after the last line goes back in any case: the room was sized
     // for as many bytes as the file held when it was opened, and it may have
     // shrunk since, or the read stopped early.
-    list.ReleaseRoomAfter(sink.Used());
+    sink.ReleaseRest();
     list.EndAppend(sort);
     CheckIO(channel);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <mutex>
 #include <new>
 
 #include "KeySort.h"
@@ -34,13 +35,15 @@ struct AddressList::Store {
         size_t size;
     };
     std::vector<Chunk> chunks;
-    Chunk room{nullptr, 0};  // the last one given by Room
+    std::mutex mutex;  // over chunks
     char* cur = nullptr;
     size_t left = 0;
 
     ~Store() { Release(); }
 
     char* NewChunk(size_t size) {
+        // The two halves of a file being read ask for room at the same time.
+        std::lock_guard<std::mutex> lock(mutex);
         chunks.reserve(chunks.size() + 1);
         char* p = static_cast<char*>(BigAlloc(size));  // not zeroed: pages are touched only when written
         chunks.push_back(Chunk{p, size});
@@ -65,19 +68,22 @@ struct AddressList::Store {
         // with missing fields point to.
         constexpr size_t kSlack = 16;
         char* p = NewChunk(n + kSlack);
-        room = chunks.back();
         size = n;
         return p;
     }
-    void ReleaseRoomAfter(const char* used) {
-        if (room.p == nullptr) return;
-        const bool inside = used >= room.p && used <= room.p + room.size;
-        BigTrim(room.p, room.size, inside ? static_cast<size_t>(used - room.p) : 0);
+    void ReleaseRoomAfter(const char* p, const char* used) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (size_t i = chunks.size(); i > 0; --i) {
+            const Chunk& c = chunks[i - 1];
+            if (c.p != p) continue;
+            const bool inside = used >= c.p && used <= c.p + c.size;
+            BigTrim(c.p, c.size, inside ? static_cast<size_t>(used - c.p) : 0);
+            return;
+        }
     }
     void Release() {
         for (const Chunk& c : chunks) BigFree(c.p, c.size);
         chunks.clear();
-        room = Chunk{nullptr, 0};
         cur = nullptr;
         left = 0;
     }
@@ -92,7 +98,7 @@ namespace {
 template <class Row>
 void Permute(Row* rows, size_t n, const keysort::Item* sorted, void* spare) {
     Row* moved = static_cast<Row*>(spare);
-    keysort::Both(keysort::TwoThreads(n), [&](int h) {
+    Both(keysort::TwoThreads(n), [&](int h) {
         const size_t lo = h == 0 ? 0 : n / 2, hi = h == 0 ? n / 2 : n;
         constexpr size_t kAhead = 32;
         for (size_t i = lo; i < hi; ++i) {
@@ -324,7 +330,7 @@ void AddressList::AppendFields(const std::string_view (&fields)[FieldCount]) {
 
 char* AddressList::Room(size_t n, size_t& size) { return store_->Room(n, size); }
 
-void AddressList::ReleaseRoomAfter(const char* used) { store_->ReleaseRoomAfter(used); }
+void AddressList::ReleaseRoomAfter(const char* room, const char* used) { store_->ReleaseRoomAfter(room, used); }
 
 void AddressList::AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]) {
     if (ends[FieldCount - 1] < kLongRow) {
@@ -344,6 +350,38 @@ void AddressList::AppendSeparated(const char* data, const uint32_t (&ends)[Field
     row.data = reinterpret_cast<const char*>(l);
     row.end[FieldCount - 1] = kLongRow;
     pending_.push_back(row);
+}
+
+AddressList::Batch::Batch(size_t expectedBytes) {
+    if (expectedBytes > 0) rows.reserve(expectedBytes / 16 + 16);  // as BeginAppend
+}
+
+void AddressList::AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]) {
+    Row row;
+    row.data = data;
+    if (ends[FieldCount - 1] < kLongRow) {
+        for (int i = 0; i < FieldCount; ++i) row.end[i] = static_cast<uint8_t>(ends[i]);
+    } else {
+        // made a long row when the batch is appended: the store is this thread's
+        row.end[FieldCount - 1] = kLongRow;
+        batch.longEnds.emplace_back();
+        std::memcpy(batch.longEnds.back().ends, ends, sizeof ends);
+    }
+    batch.rows.push_back(row);
+}
+
+void AddressList::AppendBatch(Batch& batch) {
+    pending_.reserve(pending_.size() + batch.rows.size());
+    size_t longs = 0;
+    for (const Row& row : batch.rows) {
+        if (row.end[FieldCount - 1] == kLongRow) {
+            AppendSeparated(row.data, batch.longEnds[longs++].ends);
+        } else {
+            pending_.push_back(row);
+        }
+    }
+    Rows().swap(batch.rows);
+    std::vector<Batch::LongEnds>().swap(batch.longEnds);
 }
 
 void AddressList::EndAppend(SortState sort) {

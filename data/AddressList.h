@@ -91,12 +91,21 @@ public:
     // data[k == 0 ? 0 : ends[k-1] + 1, ends[k]), one byte between each field
     // and the next; data[ends[7]] must be readable. Only between BeginAppend
     // and EndAppend.
+    // Room may be called from two threads at once.
     char* Room(size_t n, size_t& size);
     void AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]);
-    // After a bulk load that failed: the memory of the last Room after
-    // `used` (the end of the last line kept; outside it: all of it) goes
-    // back to the system.
-    void ReleaseRoomAfter(const char* used);
+    // The memory of the Room that begins at `room` after `used` (the end of
+    // the last line kept; outside the room: all of it) goes back to the
+    // system.
+    void ReleaseRoomAfter(const char* room, const char* used);
+
+    // Rows of a bulk load made on another thread, from lines that come
+    // after those appended so far, while this thread appends its own.
+    // AppendSeparated into a batch touches nothing but the batch.
+    class Batch;
+    static void AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]);
+    // Appends the batch's rows after those appended so far, emptying it.
+    void AppendBatch(Batch& batch);
 
     // The row's eight fields joined by commas, when the list holds them as
     // one piece like that (true), so a writer can copy the line at once.
@@ -126,6 +135,22 @@ private:
     Rows pending_;  // rows of an unfinished bulk load
     std::unique_ptr<Store> store_;
     ListObserver* observer_ = nullptr;
+};
+
+class AddressList::Batch {
+public:
+    // `expectedBytes`: about how many bytes its lines hold (0: unknown).
+    explicit Batch(size_t expectedBytes = 0);
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    friend class AddressList;
+    struct LongEnds {
+        uint32_t ends[FieldCount];
+    };
+    Rows rows;
+    std::vector<LongEnds> longEnds;  // of its rows too long for the short form, in order
 };
 
 }  // namespace quorvel

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "Errors.h"
+#include "Parallel.h"
 
 namespace quorvel {
 
@@ -15,6 +17,9 @@ namespace {
 // Blocks large enough that a write call costs little per byte, and small
 // enough to stay in the processor's cache while the system copies them out.
 constexpr size_t kBufferSize = 256 << 10;
+// Files from this size on are read in two parts at once; for smaller ones
+// a second thread costs more than it saves.
+constexpr uint64_t kPartsFrom = 4 << 20;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -100,11 +105,41 @@ void FileReader::ReadLines(LineSink& sink) {
         return;
     }
     done_ = true;
-    LineReader reader(fd_, calls_, sink, fileSize_);
-    char* text = nullptr;
-    size_t length = 0;
-    while (reader.Next(text, length)) sink.Line(text, length);
-    if (reader.Error() != 0) SetIOError(IOCodeFromErrno(reader.Error(), path_));
+    std::unique_ptr<LineSink> tail = fileSize_ >= kPartsFrom && SecondCore() ? sink.Part() : nullptr;
+    if (!tail) {
+        LineReader reader(fd_, calls_, sink, fileSize_);
+        char* text = nullptr;
+        size_t length = 0;
+        while (reader.Next(text, length)) sink.Line(text, length);
+        if (reader.Error() != 0) SetIOError(IOCodeFromErrno(reader.Error(), path_));
+        return;
+    }
+    // A large file is read as two halves at once, each by the line rules;
+    // the tail's lines count only where the head's reading ends where the
+    // tail's begins (no end marker, no failure before).
+    const LinePart parts[2] = {{LinePart::Head, fileSize_ / 2}, {LinePart::Tail, fileSize_ / 2}};
+    LineSink* sinks[2] = {&sink, tail.get()};
+    std::unique_ptr<LineReader> readers[2];
+    std::exception_ptr failed[2];
+    Both(true, [&](int h) {
+        try {
+            readers[h] = std::make_unique<LineReader>(fd_, calls_, *sinks[h], fileSize_, parts[h]);
+            char* text = nullptr;
+            size_t length = 0;
+            while (readers[h]->Next(text, length)) sinks[h]->Line(text, length);
+        } catch (...) {
+            failed[h] = std::current_exception();
+        }
+    });
+    if (failed[0]) std::rethrow_exception(failed[0]);
+    if (readers[0]->Error() != 0) {
+        SetIOError(IOCodeFromErrno(readers[0]->Error(), path_));
+        return;
+    }
+    if (readers[0]->EndedByMarker()) return;
+    sink.Take(*tail);
+    if (failed[1]) std::rethrow_exception(failed[1]);
+    if (readers[1]->Error() != 0) SetIOError(IOCodeFromErrno(readers[1]->Error(), path_));
 }
 
 void FileReader::Close() {

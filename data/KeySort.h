@@ -18,12 +18,11 @@
 #include <cstring>
 #include <memory>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "BigMemory.h"
 #include "Ordering.h"
+#include "Parallel.h"
 
 namespace quorvel::keysort {
 
@@ -62,31 +61,7 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
-// Runs `work(part)` for part 0 and 1, on two threads when `two` and a
-// second thread can be had, else one after the other. The work must not
-// throw: it runs on a thread of its own.
-template <class Work>
-void Both(bool two, const Work& work) {
-    std::thread helper;
-    if (two) {
-        try {
-            helper = std::thread([&] { work(1); });
-        } catch (const std::system_error&) {
-            // no thread to be had: this one does both parts
-        }
-    }
-    work(0);
-    if (helper.joinable()) {
-        helper.join();
-    } else {
-        work(1);
-    }
-}
-
-inline bool TwoThreads(size_t n) {
-    static const bool cores = std::thread::hardware_concurrency() > 1;
-    return cores && n >= (size_t(1) << 15);
-}
+inline bool TwoThreads(size_t n) { return SecondCore() && n >= (size_t(1) << 15); }
 
 // The radix sort takes the 64-bit numbers in six digits of 11 bits.
 constexpr int kDigits = 6;

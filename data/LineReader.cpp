@@ -26,8 +26,16 @@ size_t DropCRs(char* text, size_t n) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected)
-    : fd_(fd), calls_(calls), room_(room), expected_(expected) {}
+LineReader::LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected, LinePart part)
+    : fd_(fd), calls_(calls), room_(room), expected_(expected), part_(part) {
+    // A head's room is asked for as the whole file's: only the memory its
+    // bytes are read into is ever touched, and a last line reaching far
+    // into the tail need not move.
+    if (part_.kind == LinePart::Tail) {
+        base_ = part_.at;
+        skipping_ = true;
+    }
+}
 
 void LineReader::Fetch() {
     const uint64_t at = base_ + len_;
@@ -47,9 +55,15 @@ void LineReader::Fetch() {
         len_ = keep;
         line_ = 0;
     }
+    size_t want = std::min(kBlock, cap_ - len_ - 1);
+    // A head reads little past its end: the tail reads those bytes.
+    if (part_.kind == LinePart::Head) {
+        const uint64_t left = part_.at > at ? part_.at - at : 0;
+        want = std::min<uint64_t>(want, std::max<uint64_t>(left, 64 << 10));
+    }
     long n;
     do {
-        n = calls_.Read(fd_, text_ + len_, std::min(kBlock, cap_ - len_ - 1));
+        n = calls_.Read(fd_, text_ + len_, want, at);
     } while (n < 0 && errno == EINTR);
     if (n < 0) {
         error_ = errno;
@@ -78,17 +92,30 @@ void LineReader::Cut(size_t stop, char*& text, size_t& length) {
     text = text_ + line_;
     length = kept;
     if (marker) {
-        ended_ = true;
+        ended_ = marker_ = true;
     } else {
         line_ = scan_ = stop + 1;
+        // the line whose LF ends a head
+        if (part_.kind == LinePart::Head && base_ + stop >= part_.at) ended_ = true;
     }
 }
 
 bool LineReader::Next(char*& text, size_t& length) {
     while (!ended_) {
-        if (line_ < len_) {
+        if (skipping_ && len_ > 0) {
+            // A tail's first line begins after its first LF; the bytes
+            // before it are the head's, and their memory is used again.
+            if (const void* lf = std::memchr(text_, '\n', len_)) {
+                line_ = scan_ = static_cast<size_t>(static_cast<const char*>(lf) - text_) + 1;
+                skipping_ = false;
+            } else {
+                base_ += len_;
+                len_ = 0;
+            }
+        }
+        if (!skipping_ && line_ < len_) {
             if (text_[line_] == kEndMarker) {
-                ended_ = true;
+                ended_ = marker_ = true;
                 break;
             }
             if (const void* lf = std::memchr(text_ + scan_, '\n', len_ - scan_)) {
@@ -98,7 +125,7 @@ bool LineReader::Next(char*& text, size_t& length) {
             scan_ = len_;
         }
         if (fileEnd_) {
-            if (line_ < len_) {
+            if (!skipping_ && line_ < len_) {
                 // The end of the data ends the last line.
                 text_[len_] = '\n';
                 Cut(len_, text, length);

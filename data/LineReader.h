@@ -25,13 +25,23 @@ public:
     virtual char* Room(size_t n, size_t& size) = 0;
 };
 
+// Which lines of the file a reader gives: all of them, or those of one of
+// the two parts the file splits into at offset `at`. The head is every line
+// up to and including the first whose LF lies at `at` or later; the tail is
+// every line after that one. Head and tail together are the whole file's
+// lines, as long as the head does not end the data early (EndedByMarker).
+struct LinePart {
+    enum Kind { Whole, Head, Tail } kind = Whole;
+    uint64_t at = 0;
+};
+
 class LineReader {
 public:
-    // Reads the open file `fd` from where it stands, which is offset 0 of
-    // the data, through `calls`, into memory from `room`. `expected` is the
-    // number of bytes the file is thought to hold (0: unknown), so the room
-    // can be asked for once.
-    LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected);
+    // Reads the open file `fd` from offset 0 (a tail: from `part.at`),
+    // through `calls`, into memory from `room`. `expected` is the number of
+    // bytes the file is thought to hold (0: unknown), so the room can be
+    // asked for once.
+    LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected, LinePart part = LinePart());
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
@@ -44,6 +54,8 @@ public:
     bool AtEnd();
     // errno of a failed read (0: none).
     int Error() const { return error_; }
+    // Whether an end marker ended the data (no later line belongs to it).
+    bool EndedByMarker() const { return marker_; }
 
 private:
     void Fetch();   // more bytes, or the end, or a failure
@@ -59,8 +71,11 @@ private:
     size_t line_ = 0;       // start of the next line
     size_t scan_ = 0;       // where the search for its LF goes on
     uint64_t base_ = 0;     // file offset of text_[0]
+    LinePart part_;
+    bool skipping_ = false; // a tail's bytes before its first line
     bool fileEnd_ = false;  // every byte of the file is in
     bool ended_ = false;    // no more lines
+    bool marker_ = false;   // ended by an end marker
     int error_ = 0;
 };
 

@@ -256,7 +256,7 @@ int SafeFile::Copy(int from, int to, uint64_t& size) {
     if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return IOCodeFromErrno(errno, target_);
     std::vector<char> buf(1 << 20);
     while (true) {
-        const long n = calls_.Read(from, buf.data(), buf.size());
+        const long n = calls_.Read(from, buf.data(), buf.size(), size);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return IOCodeFromErrno(errno, target_);
         if (n == 0) break;

@@ -4,6 +4,7 @@
 // byte count or 0, or -1 with errno set). A channel or safe file is given
 // the calls it uses and does not own them: they must outlive it.
 #include <cstddef>
+#include <cstdint>
 #include <unistd.h>
 
 namespace quorvel {
@@ -11,7 +12,10 @@ namespace quorvel {
 class SystemCalls {
 public:
     virtual ~SystemCalls() = default;
-    virtual long Read(int fd, char* buf, size_t n) { return ::read(fd, buf, n); }
+    // Reads at a file offset, so two parts of a file can be read at once.
+    virtual long Read(int fd, char* buf, size_t n, uint64_t offset) {
+        return ::pread(fd, buf, n, static_cast<off_t>(offset));
+    }
     virtual long Write(int fd, const char* buf, size_t n) { return ::write(fd, buf, n); }
     virtual int Sync(int fd) { return ::fsync(fd); }
 

@@ -4,6 +4,7 @@
 // as the pending I/O error, and the callers check it at fixed points
 // (CheckIO).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -39,6 +40,15 @@ public:
     // memory from Room; its bytes are the sink's. text[length] is readable
     // and holds LF, CR or 0x1A, never a comma.
     virtual void Line(char* text, size_t length) = 0;
+    // A sink for the lines of a later part of the same data, which a reader
+    // may fill on another thread while this one takes the earlier lines
+    // (nullptr: the data goes through this sink alone). The two may call
+    // Room at the same time; nothing else of theirs is shared.
+    virtual std::unique_ptr<LineSink> Part() { return nullptr; }
+    // Takes the lines of a part from Part, once its reading is over, after
+    // all of this sink's own. A part that is not taken is dropped with its
+    // lines.
+    virtual void Take(LineSink& part) { (void)part; }
 };
 
 class TextReader : public TextChannel {

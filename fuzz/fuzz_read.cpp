@@ -94,13 +94,13 @@ class ShortReadCalls : public SystemCalls {
 public:
     void Seed(uint32_t seed) { state_ = seed | 1u; }
 
-    long Read(int fd, char* buf, size_t n) override {
+    long Read(int fd, char* buf, size_t n, uint64_t offset) override {
         static const size_t kSteps[] = {1, 2, 3, 7, 64, 127, 128, 129, 255, 256, 1000, 4096};
         state_ ^= state_ << 13;
         state_ ^= state_ >> 17;
         state_ ^= state_ << 5;
         const size_t step = kSteps[state_ % (sizeof kSteps / sizeof kSteps[0])];
-        return SystemCalls::Read(fd, buf, std::min(n, step));
+        return SystemCalls::Read(fd, buf, std::min(n, step), offset);
     }
 
 private:

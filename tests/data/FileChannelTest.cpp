@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <unistd.h>
 #include <sys/stat.h>
@@ -71,6 +73,73 @@ TEST(FileChannelReading, LineRules) {
     }
 }
 
+TEST(FileChannelReading, TwoHalvesReadAtOnceGiveTheLinesOfOneReading) {
+    // A large file is read as two halves at the same time; whatever lies
+    // where they meet, the rows are those of reading it line by line.
+    std::string file;
+    for (int i = 0; file.size() < (size_t(6) << 20); ++i) file += "N" + std::to_string(i) + ",v,s,p,t,h,g,m\r\n";
+    const size_t mid = file.size() / 2;
+    const auto lineStartAfter = [&](size_t at) { return file.find('\n', at) + 1; };
+    const auto set = [](std::string& f, size_t from, size_t to, char c) {
+        for (size_t i = from; i < to; ++i) f[i] = c;
+    };
+    const struct {
+        const char* name;
+        std::function<void(std::string&)> change;
+    } cases[] = {
+        {"as written", [](std::string&) {}},
+        {"LF just before the middle", [&](std::string& f) { f[mid - 1] = '\n'; }},
+        {"LF at the middle", [&](std::string& f) { f[mid] = '\n'; }},
+        {"LF just after the middle", [&](std::string& f) { f[mid + 1] = '\n'; }},
+        {"lone CR at the middle", [&](std::string& f) { f[mid] = '\r'; }},
+        {"end marker at a line start well before the middle",
+         [&](std::string& f) { f[lineStartAfter(mid - 5000)] = 0x1A; }},
+        {"end marker at the first line start after the middle", [&](std::string& f) { f[lineStartAfter(mid)] = 0x1A; }},
+        {"end marker at a line start in the second half", [&](std::string& f) { f[lineStartAfter(mid + 5000)] = 0x1A; }},
+        {"end marker at a block start in a line across the middle",
+         [&](std::string& f) {
+             set(f, mid - 300, mid + 300, 'x');
+             f[mid / 128 * 128] = 0x1A;
+         }},
+        {"same, the block start just after the middle",
+         [&](std::string& f) {
+             set(f, mid - 300, mid + 300, 'x');
+             f[(mid / 128 + 1) * 128] = 0x1A;
+         }},
+        {"a 2 MiB line across the middle", [&](std::string& f) { set(f, mid - (1 << 20), mid + (1 << 20), 'y'); }},
+        {"no LF after the middle",
+         [&](std::string& f) {
+             for (size_t i = mid; i < f.size(); ++i)
+                 if (f[i] == '\n') f[i] = 'z';
+         }},
+    };
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    const auto key = [](auto field) {
+        std::string k;
+        for (int i = 0; i < FieldCount; ++i) (k += field(i)) += '\x01';
+        return k;
+    };
+    for (const auto& c : cases) {
+        std::string bytes = file;
+        c.change(bytes);
+        WriteBytes(path, bytes);
+        std::vector<std::string> expected;
+        for (const std::string& line : ReadLines(path))
+            expected.push_back(key([&](int i) { return GetField(line, i); }));
+        AddressList list;
+        FileReader ch;
+        ch.OpenRead(path);
+        ReadAddresses(list, ch, SortState{});
+        std::vector<std::string> rows;
+        for (size_t r = 0; r < list.Count(); ++r) rows.push_back(key([&](int i) { return list.Field(r, i); }));
+        std::sort(expected.begin(), expected.end());
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(rows.size(), expected.size()) << c.name;
+        EXPECT_TRUE(rows == expected) << c.name;
+    }
+}
+
 TEST(FileChannelFailures, OpeningAndCreating) {
     TempDir dir;
     ::mkdir(dir.File("folder").c_str(), 0755);
@@ -113,6 +182,8 @@ namespace {
 // Write calls fail with `err` once `okBytes` bytes have gone through; the
 // call that crosses the limit writes only up to it, as a disk filling up
 // does. With `err` 0 the failing calls take nothing and report no error.
+// Reads fail with `err` from file offset `okBytes` on, as at a bad place
+// on a disk, whichever part of the file is read first.
 class FailingCalls : public SystemCalls {
 public:
     FailingCalls(size_t okBytes, int err, bool failSync = false)
@@ -132,15 +203,12 @@ public:
         ok_ -= n;
         return SystemCalls::Write(fd, buf, n);
     }
-    long Read(int fd, char* buf, size_t n) override {
-        if (ok_ == 0) {
+    long Read(int fd, char* buf, size_t n, uint64_t offset) override {
+        if (offset >= ok_) {
             errno = err_;
             return -1;
         }
-        const size_t m = std::min(n, ok_);
-        const long got = SystemCalls::Read(fd, buf, m);
-        if (got > 0) ok_ -= static_cast<size_t>(got);
-        return got;
+        return SystemCalls::Read(fd, buf, std::min<uint64_t>(n, ok_ - offset), offset);
     }
     int Sync(int fd) override {
         if (failSync_) {
@@ -266,11 +334,11 @@ TEST(SafeSave, KeepsModeAndSymbolicLinks) {
 
 TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
     // The failure falls in the first read, and in a later one of a larger
-    // file; it must come out the same.
+    // file, in its first half or its second; it must come out the same.
     const struct {
         int lines;
         size_t okBytes;
-    } cases[] = {{200000, 1 << 20}, {1000000, (5 << 20) + 77}};
+    } cases[] = {{200000, 1 << 20}, {1000000, (5 << 20) + 77}, {1000000, (9 << 20) + 77}};
     for (const auto& c : cases) {
         TempDir dir;
         const std::string path = dir.File("f.csv");
