@@ -89,28 +89,6 @@ struct AddressList::Store {
     }
 };
 
-namespace {
-
-// Puts rows[i] = old rows[sorted[i].index] for i in [0, n), gathering them
-// in the spare memory of the sort and copying them back: reading rows in the
-// new order goes at the speed of many loads at once, where following the
-// permutation's cycles in place would wait for one load after the other.
-template <class Row>
-void Permute(Row* rows, size_t n, const keysort::Item* sorted, void* spare) {
-    Row* moved = static_cast<Row*>(spare);
-    Both(keysort::TwoThreads(n), [&](int h) {
-        const size_t lo = h == 0 ? 0 : n / 2, hi = h == 0 ? n / 2 : n;
-        constexpr size_t kAhead = 32;
-        for (size_t i = lo; i < hi; ++i) {
-            if (i + kAhead < hi) keysort::Prefetch(&rows[sorted[i + kAhead].index]);
-            moved[i] = rows[sorted[i].index];
-        }
-    });
-    std::memcpy(static_cast<void*>(rows), moved, n * sizeof(Row));
-}
-
-}  // namespace
-
 AddressList::AddressList() : store_(std::make_unique<Store>()) {}
 AddressList::~AddressList() = default;
 
@@ -241,8 +219,8 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     if (count < 2 || sort.Column < 0 || sort.Column >= FieldCount) return;
     const int k = sort.Column;
     const Row* r = rows.data();
-    // The working memory lasts for this sort only: kept, it would add more
-    // than a quarter to the memory of a loaded list.
+    // The working memory lasts for this sort only: kept, it would add as
+    // much as the rows take to the memory of a loaded list.
     keysort::Space space(sizeof(Row));
     const keysort::Item* sorted = keysort::StableOrder(
         count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); },
@@ -258,7 +236,7 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
         for (size_t i = count; i < rows.size(); ++i) order[i] = static_cast<uint32_t>(i);
         observer_->AboutToReorder();
     }
-    Permute(rows.data(), count, sorted, space.Spare());
+    keysort::Place(rows.data(), count, space);
     if (report) observer_->Reordered(order);
 }
 

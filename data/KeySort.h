@@ -5,18 +5,21 @@
 // the byte comparison does as far as its first seven bytes go: those bytes
 // big-endian, zero-filled, and in the lowest byte the number of bytes when
 // the key is shorter than eight, or 8 when it goes on. The numbers are
-// sorted by a radix sort, which keeps equal numbers in position order, so
-// the result is that of a stable sort. Rows whose numbers are equal and
+// sorted by a radix sort that puts equal numbers in position order, so the
+// result is that of a stable sort. Rows whose numbers are equal and
 // whose keys go on are then sorted among themselves by their next seven
 // bytes, and so on.
 //
 // The work is split between two threads where the machine has two cores;
-// each thread's share is fixed by position, so the result never depends on
-// timing.
+// each thread's share is fixed by the keys and positions, so the result
+// never depends on timing. All of a sort's working memory is one block of
+// as many bytes per row as a row takes (Space), the rows put in their new
+// order in it as well (Place).
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -63,75 +66,138 @@ inline void Prefetch(const void* p) {
 
 inline bool TwoThreads(size_t n) { return SecondCore() && n >= (size_t(1) << 15); }
 
-// The radix sort takes the 64-bit numbers in six digits of 11 bits.
-constexpr int kDigits = 6;
-constexpr int kDigitBits = 11;
-constexpr size_t kBuckets = size_t(1) << kDigitBits;
-// How often each value of each digit occurs, in the two halves of the items.
-struct Counts {
-    uint32_t of[2][kDigits][kBuckets];
-};
+// The radix sort orders items by number and, among equal numbers, by
+// position. Every pair of number and position occurs once, so any order by
+// the pair is the one a stable sort by number makes. It works in place,
+// without a second array: twelve digits of 8 bits (the number's eight from
+// the highest, then the position's four), the highest first, each bucket
+// sorted on its own by the digits after. One look at a bucket's items finds
+// the digits they all share, which are passed over; a bucket whose numbers
+// are all equal is put in position order by a sort of its own
+// (SortByPosition), since most often it was in that order before.
+constexpr int kDigits = 12;
 
-inline unsigned Digit(uint64_t key, int d) { return static_cast<unsigned>(key >> (kDigitBits * d)) & (kBuckets - 1); }
+inline unsigned DigitOf(const Item& item, int d) {
+    return d < 8 ? static_cast<unsigned>(item.key >> (56 - 8 * d)) & 0xFF
+                 : static_cast<unsigned>(item.index >> (88 - 8 * d)) & 0xFF;
+}
 
-inline void Count(const Item* items, size_t n, uint32_t (&count)[kDigits][kBuckets]) {
-    std::memset(count, 0, sizeof count);
+inline bool Before(const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; }
+
+// Puts items[0, n) into 256 buckets by digit d, or the first digit after it
+// that they do not all share; `count` gets the sizes of the buckets.
+// Returns the digit taken (kDigits: none was left).
+inline int Distribute(Item* items, size_t n, int d, size_t (&count)[256]) {
+    // One look at every item finds the digits they all share: those where
+    // no item differs from the first.
+    uint64_t keys = 0;
+    uint32_t indexes = 0;
+    for (size_t i = 1; i < n; ++i) {
+        keys |= items[i].key ^ items[0].key;
+        indexes |= items[i].index ^ items[0].index;
+    }
+    const Item differ{keys, indexes};
+    while (d < kDigits && DigitOf(differ, d) == 0) ++d;
+    if (d >= 8) return d;  // equal numbers: SortByPosition
+    std::fill(count, count + 256, size_t(0));
+    for (size_t i = 0; i < n; ++i) ++count[DigitOf(items[i], d)];
+    size_t next[256], end[256];
+    size_t at = 0;
+    for (int b = 0; b < 256; ++b) {
+        next[b] = at;
+        at += count[b];
+        end[b] = at;
+    }
+    // Each item goes straight to the next free place of its bucket, taking
+    // the one it finds there on to that one's bucket.
+    for (unsigned b = 0; b < 256; ++b) {
+        while (next[b] < end[b]) {
+            Item item = items[next[b]];
+            unsigned to = DigitOf(item, d);
+            while (to != b) {
+                std::swap(item, items[next[to]++]);
+                to = DigitOf(item, d);
+            }
+            items[next[b]++] = item;
+        }
+    }
+    return d;
+}
+
+// Sorts items whose numbers are all equal by position, most often a
+// group that was in position order before the buckets mixed it. The
+// positions are moved together at the start of the items' memory, sorted
+// there by a radix sort that uses the memory after them, and given their
+// number back.
+inline void SortByPosition(Item* items, size_t n) {
+    const uint64_t key = items[0].key;
+    char* const bytes = reinterpret_cast<char*>(items);
+    // Forwards: position i goes to byte 4i, below item i's bytes at 12i.
     for (size_t i = 0; i < n; ++i) {
-        const uint64_t k = items[i].key;
-        for (int d = 0; d < kDigits; ++d) ++count[d][Digit(k, d)];
+        uint32_t p;
+        std::memcpy(&p, bytes + i * sizeof(Item) + offsetof(Item, index), sizeof p);
+        std::memcpy(bytes + i * sizeof p, &p, sizeof p);
+    }
+    uint32_t* from = reinterpret_cast<uint32_t*>(bytes);
+    uint32_t* to = from + n;
+    uint32_t differ = 0;
+    for (size_t i = 1; i < n; ++i) differ |= from[i] ^ from[0];
+    for (int shift = 0; shift < 32; shift += 8) {
+        if (((differ >> shift) & 0xFF) == 0) continue;
+        size_t next[256] = {};
+        for (size_t i = 0; i < n; ++i) ++next[(from[i] >> shift) & 0xFF];
+        for (size_t b = 0, at = 0; b < 256; ++b) {
+            const size_t c = next[b];
+            next[b] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < n; ++i) to[next[(from[i] >> shift) & 0xFF]++] = from[i];
+        std::swap(from, to);
+    }
+    if (from != reinterpret_cast<uint32_t*>(bytes)) std::memcpy(bytes, from, n * sizeof(uint32_t));
+    // Backwards: item i's bytes from 12i on cover positions i and above.
+    for (size_t i = n; i-- > 0;) {
+        uint32_t p;
+        std::memcpy(&p, bytes + i * sizeof p, sizeof p);
+        const Item item{key, p};
+        std::memcpy(bytes + i * sizeof(Item), &item, sizeof item);
     }
 }
 
-// Sorts items[0, n) by key, keeping the order of equal keys, using
-// scratch[0, n). `counts` holds the counts of each digit of the keys in
-// items[0, n/2) and items[n/2, n). Returns where the result is (items or
-// scratch). Bytes that are the same in every key cost nothing.
-inline Item* RadixSort(Item* items, Item* scratch, size_t n, const Counts& counts, bool parallel) {
-    const auto& half = counts.of;
-    const bool two = parallel && TwoThreads(n);
-    const size_t mid = n / 2;
-    Item* from = items;
-    Item* to = scratch;
-    bool moved = false;
-    std::vector<uint32_t> part[2] = {std::vector<uint32_t>(kBuckets), std::vector<uint32_t>(kBuckets)};
-    std::vector<size_t> start[2] = {std::vector<size_t>(kBuckets), std::vector<size_t>(kBuckets)};
-    for (int d = 0; d < kDigits; ++d) {
-        bool trivial = false;
-        for (size_t b = 0; b < kBuckets; ++b) {
-            const size_t c = size_t(half[0][d][b]) + half[1][d][b];
-            if (c == n) trivial = true;
-            if (c != 0) break;
-        }
-        if (trivial) continue;
-        // The counts of this digit in the two halves of the current order;
-        // the first half's items of a bucket go before the second half's,
-        // which keeps the sort stable.
-        if (!moved) {
-            // nothing has moved yet: the counts taken with the keys hold
-            std::copy(half[0][d], half[0][d] + kBuckets, part[0].begin());
-            std::copy(half[1][d], half[1][d] + kBuckets, part[1].begin());
-        } else {
-            Both(two, [&](int h) {
-                std::fill(part[h].begin(), part[h].end(), 0);
-                const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
-                for (size_t i = lo; i < hi; ++i) ++part[h][Digit(from[i].key, d)];
-            });
-        }
-        size_t at = 0;
-        for (size_t b = 0; b < kBuckets; ++b) {
-            start[0][b] = at;
-            start[1][b] = at + part[0][b];
-            at += size_t(part[0][b]) + part[1][b];
-        }
-        Both(two, [&](int h) {
-            size_t* s = start[h].data();
-            const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
-            for (size_t i = lo; i < hi; ++i) to[s[Digit(from[i].key, d)]++] = from[i];
-        });
-        std::swap(from, to);
-        moved = true;
+// Sorts items[0, n), whose digits before d agree, by the pair.
+inline void RadixSort(Item* items, size_t n, int d) {
+    // A few hundred items are sorted faster by comparing than by going
+    // through 256 buckets.
+    if (n <= 256) {
+        std::sort(items, items + n, Before);
+        return;
     }
-    return from;
+    size_t count[256];
+    d = Distribute(items, n, d, count);
+    if (d == kDigits) return;
+    if (d >= 8) return SortByPosition(items, n);
+    for (size_t b = 0, at = 0; b < 256; at += count[b++])
+        if (count[b] > 1) RadixSort(items + at, count[b], d + 1);
+}
+
+// The same, the buckets of the first digit shared out between two threads
+// by where half of the items lie.
+inline void RadixSortItems(Item* items, size_t n, bool parallel) {
+    if (!parallel || !TwoThreads(n)) {
+        RadixSort(items, n, 0);
+        return;
+    }
+    size_t count[256];
+    const int d = Distribute(items, n, 0, count);
+    if (d == kDigits) return;
+    if (d >= 8) return SortByPosition(items, n);
+    size_t split = 0, below = 0;
+    while (split < 256 && below + count[split] / 2 < n / 2) below += count[split++];
+    Both(true, [&](int h) {
+        size_t at = h == 0 ? 0 : below;
+        for (size_t b = h == 0 ? 0 : split; b < (h == 0 ? split : 256); at += count[b++])
+            if (count[b] > 1) RadixSort(items + at, count[b], d + 1);
+    });
 }
 
 // Items [at, at + n) of a sorted array whose keys are equal and go on.
@@ -173,25 +239,14 @@ void ReKey(Item* items, const Run* runs, size_t count, size_t offset, uint64_t f
 
 // Orders a run of items in position order whose keys agree in their first
 // `offset` bytes, all go on beyond them, and whose numbers hold the next
-// bytes (ReKey). `scratch` has room for n items.
+// bytes (ReKey).
 template <class KeyOf, class Touch>
-void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, const Touch& touch,
-             Item* scratch) {
-    if (n >= 1024) {
-        const auto counts = std::make_unique<Counts>();
-        Count(run, n / 2, counts->of[0]);
-        Count(run + n / 2, n - n / 2, counts->of[1]);
-        // In position order already, so a stable sort by number leaves equal
-        // numbers in position order.
-        Item* sorted = RadixSort(run, scratch, n, *counts, false);
-        if (sorted != run) std::memcpy(run, sorted, n * sizeof(Item));
-    } else if (n == 2) {
+void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, const Touch& touch) {
+    if (n == 2) {
         // the commonest run: in position order, so one look decides
         if (run[1].key < run[0].key) std::swap(run[0], run[1]);
     } else {
-        std::sort(run, run + n, [](const Item& a, const Item& b) {
-            return a.key != b.key ? a.key < b.key : a.index < b.index;
-        });
+        RadixSortItems(run, n, false);
     }
     const size_t next = offset + 7;
     for (size_t i = 0; i < n;) {
@@ -207,62 +262,102 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
             } else {
                 const Run sub{i, j - i};
                 ReKey(run, &sub, 1, next, flip, keyOf, touch);
-                SortRun(run + i, j - i, next, flip, direction, keyOf, touch, scratch + i);
+                SortRun(run + i, j - i, next, flip, direction, keyOf, touch);
             }
         }
         i = j;
     }
 }
 
-// The working memory of a sort: the items, and a spare array that holds
-// the items being sorted, and afterwards `spareBytes` bytes per item for the
-// caller.
+// The working memory of a sort: one block with a slot of `slotBytes` (at
+// least an item's) for each position. The sort keeps its items at its start;
+// afterwards the caller may put the rows in order in all of it (Place).
 class Space {
 public:
-    explicit Space(size_t spareBytes = 0) : spareBytes_(std::max(spareBytes, sizeof(Item))) {}
+    explicit Space(size_t slotBytes = 0) : slot_(std::max(slotBytes, sizeof(Item))) {}
     Space(const Space&) = delete;
     Space& operator=(const Space&) = delete;
     ~Space() { Release(); }
 
-    // Room for n items; the contents are not kept.
+    // Room for n positions; the contents are not kept.
     void Reserve(size_t n) {
         if (n <= cap_) return;
         Release();
-        items_ = static_cast<Item*>(BigAlloc(n * sizeof(Item)));
-        try {
-            spare_ = BigAlloc(n * spareBytes_);
-        } catch (...) {
-            BigFree(items_, n * sizeof(Item));
-            items_ = nullptr;
-            throw;
-        }
+        block_ = BigAlloc(n * slot_);
         cap_ = n;
     }
     void Release() {
-        BigFree(items_, cap_ * sizeof(Item));
-        BigFree(spare_, cap_ * spareBytes_);
-        items_ = nullptr;
-        spare_ = nullptr;
+        BigFree(block_, cap_ * slot_);
+        block_ = nullptr;
         cap_ = 0;
     }
-    Item* Items() const { return items_; }
-    // While sorting: the items to sort into.
-    Item* Scratch() const { return static_cast<Item*>(spare_); }
-    // Afterwards: all of it.
-    void* Spare() const { return spare_; }
+    Item* Items() const { return static_cast<Item*>(block_); }
+    void* Block() const { return block_; }
+    size_t Slot() const { return slot_; }
 
 private:
-    size_t spareBytes_;
-    Item* items_ = nullptr;
-    void* spare_ = nullptr;
+    size_t slot_;
+    void* block_ = nullptr;
     size_t cap_ = 0;
 };
+
+// Puts rows[i] = the old rows[items[i].index] for i in [0, n), the items
+// being those StableOrder left in `space` (made with slots of sizeof(Row)).
+// The rows are gathered in the space itself, over the items, so a sort
+// needs no more memory than that: the positions are first moved together
+// at its start, 4 bytes each, and each row is then written only where no
+// position still to be read lies. Reading the rows in their new order goes
+// at the speed of many loads at once, where following the permutation's
+// cycles in place would wait for one load after the other.
+template <class Row>
+void Place(Row* rows, size_t n, Space& space) {
+    static_assert(sizeof(Row) >= sizeof(Item), "a row's slot holds an item");
+    if (space.Slot() != sizeof(Row)) std::abort();
+    char* block = static_cast<char*>(space.Block());
+    // Forwards: position i goes to byte 4i, below item i's bytes at 12i.
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, block + i * sizeof(Item) + offsetof(Item, index), sizeof p);
+        std::memcpy(block + i * sizeof p, &p, sizeof p);
+    }
+    const auto gather = [&](size_t i) {
+        uint32_t p;
+        std::memcpy(&p, block + i * sizeof p, sizeof p);
+        std::memcpy(block + i * sizeof(Row), &rows[p], sizeof(Row));
+    };
+    const auto prefetch = [&](size_t i) {
+        uint32_t p;
+        std::memcpy(&p, block + i * sizeof p, sizeof p);
+        Prefetch(&rows[p]);
+    };
+    // Rows at lo and above land above byte 4 hi, past the positions below
+    // hi that are still to be read, so they can be gathered in any order
+    // and on two threads.
+    const bool two = TwoThreads(n);
+    size_t hi = n;
+    while (hi > 64) {
+        const size_t lo = (hi * sizeof(uint32_t) + sizeof(Row) - 1) / sizeof(Row);
+        const size_t mid = lo + (hi - lo) / 2;
+        Both(two && hi - lo >= (size_t(1) << 15), [&](int h) {
+            const size_t from = h == 0 ? lo : mid, to = h == 0 ? mid : hi;
+            constexpr size_t kAhead = 32;
+            for (size_t i = from; i < to; ++i) {
+                if (i + kAhead < to) prefetch(i + kAhead);
+                gather(i);
+            }
+        });
+        hi = lo;
+    }
+    // The last few from the top down: row i covers positions i and above.
+    for (size_t i = hi; i-- > 0;) gather(i);
+    std::memcpy(static_cast<void*>(rows), block, n * sizeof(Row));
+}
 
 // Sorts positions [0, n) stably by their keys (`keyOf(position)`, a
 // string_view; `touch(position)` asks for the memory keyOf reads first),
 // ascending for direction +1 and descending for -1. Returns
 // the n items in their new order, in space.Items(): item i's index is the
-// position that goes to place i. The spare array is free again afterwards.
+// position that goes to place i.
 template <class KeyOf, class Touch>
 const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch& touch, Space& space) {
     const uint64_t flip = direction < 0 ? ~uint64_t(0) : 0;
@@ -270,7 +365,6 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
     const size_t mid = n / 2;
     space.Reserve(n);
     Item* items = space.Items();
-    const auto counts = std::make_unique<Counts>();
     Both(two, [&](int h) {
         const size_t lo = h == 0 ? 0 : mid, hi = h == 0 ? mid : n;
         // The keys lie all over the store: ask for them a little ahead.
@@ -280,16 +374,13 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
             const std::string_view k = keyOf(static_cast<uint32_t>(i));
             items[i] = Item{KeyAt(k, 0) ^ flip, static_cast<uint32_t>(i)};
         }
-        Count(items + lo, hi - lo, counts->of[h]);
     });
-    Item* scratch = space.Scratch();
-    if (RadixSort(items, scratch, n, *counts, true) == scratch) std::memcpy(items, scratch, n * sizeof(Item));
+    RadixSortItems(items, n, true);
     Item* sorted = items;
 
     // Equal numbers of keys that go on, sorted further by their next bytes;
-    // each run has the scratch items at its own place, so the two threads
-    // share nothing. The runs are split where half of their items
-    // lie.
+    // the two threads take the runs up to and after where half of their
+    // items lie, and share nothing.
     std::vector<Run> runs;
     size_t inRuns = 0;
     for (size_t i = 0; i < n;) {
@@ -308,7 +399,7 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
         if (lo == hi) return;
         ReKey(sorted, runs.data() + lo, hi - lo, 7, flip, keyOf, touch);
         for (size_t r = lo; r < hi; ++r)
-            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch, scratch + runs[r].at);
+            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch);
     });
     return sorted;
 }
