@@ -68,13 +68,15 @@ inline bool TwoThreads(size_t n) { return SecondCore() && n >= (size_t(1) << 15)
 
 // The radix sort orders items by number and, among equal numbers, by
 // position. Every pair of number and position occurs once, so any order by
-// the pair is the one a stable sort by number makes. It works in place,
-// without a second array: twelve digits of 8 bits (the number's eight from
-// the highest, then the position's four), the highest first, each bucket
-// sorted on its own by the digits after. One look at a bucket's items finds
-// the digits they all share, which are passed over; a bucket whose numbers
-// are all equal is put in position order by a sort of its own
-// (SortByPosition), since most often it was in that order before.
+// the pair is the one a stable sort by number makes. It needs no second
+// array of the items' size: it goes through buckets in place, twelve digits
+// of 8 bits (the number's eight from the highest, then the position's
+// four), until a bucket fits the sort's spare room, which holds a sixth of
+// the items for each thread; such a bucket is sorted through it
+// (SortThrough). One look at a bucket's items finds the digits they all
+// share, which are passed over; a bucket whose numbers are all equal is
+// put in position order by a sort of its own (SortByPosition), since most
+// often it was in that order before.
 constexpr int kDigits = 12;
 
 inline unsigned DigitOf(const Item& item, int d) {
@@ -164,27 +166,70 @@ inline void SortByPosition(Item* items, size_t n) {
     }
 }
 
-// Sorts items[0, n), whose digits before d agree, by the pair.
-inline void RadixSort(Item* items, size_t n, int d) {
+// Sorts items[0, n) by the pair through scratch[0, n): passes of 11-bit
+// digits from the lowest, the position's and then the number's, each one
+// stable, passing over the digits all items share. Each pass streams
+// through the items without waiting on one load for the next, which is
+// what makes it faster than going through buckets in place where there is
+// room to spare.
+inline void SortThrough(Item* items, size_t n, Item* scratch) {
+    uint64_t keys = 0;
+    uint32_t indexes = 0;
+    for (size_t i = 1; i < n; ++i) {
+        keys |= items[i].key ^ items[0].key;
+        indexes |= items[i].index ^ items[0].index;
+    }
+    if (keys == 0) return SortByPosition(items, n);
+    Item* from = items;
+    Item* to = scratch;
+    const auto pass = [&](const auto& digitOf) {
+        uint32_t next[2048] = {};
+        for (size_t i = 0; i < n; ++i) ++next[digitOf(from[i])];
+        for (uint32_t b = 0, at = 0; b < 2048; ++b) {
+            const uint32_t c = next[b];
+            next[b] = at;
+            at += c;
+        }
+        for (size_t i = 0; i < n; ++i) to[next[digitOf(from[i])]++] = from[i];
+        std::swap(from, to);
+    };
+    for (int shift = 0; shift < 32; shift += 11)
+        if ((indexes >> shift) & 2047) pass([shift](const Item& x) { return (x.index >> shift) & 2047; });
+    for (int shift = 0; shift < 64; shift += 11)
+        if ((keys >> shift) & 2047) pass([shift](const Item& x) { return static_cast<unsigned>(x.key >> shift) & 2047; });
+    if (from != items) std::memcpy(items, from, n * sizeof(Item));
+}
+
+// Spare memory for SortThrough: room for `size` items (0: none).
+struct Scratch {
+    Item* items = nullptr;
+    size_t size = 0;
+};
+
+// Sorts items[0, n), whose digits before d agree, by the pair: through the
+// scratch where it has room, else by buckets in place until it has.
+inline void RadixSort(Item* items, size_t n, int d, const Scratch& scratch) {
     // A few hundred items are sorted faster by comparing than by going
     // through 256 buckets.
     if (n <= 256) {
         std::sort(items, items + n, Before);
         return;
     }
+    if (n <= scratch.size) return SortThrough(items, n, scratch.items);
     size_t count[256];
     d = Distribute(items, n, d, count);
     if (d == kDigits) return;
     if (d >= 8) return SortByPosition(items, n);
     for (size_t b = 0, at = 0; b < 256; at += count[b++])
-        if (count[b] > 1) RadixSort(items + at, count[b], d + 1);
+        if (count[b] > 1) RadixSort(items + at, count[b], d + 1, scratch);
 }
 
 // The same, the buckets of the first digit shared out between two threads
-// by where half of the items lie.
-inline void RadixSortItems(Item* items, size_t n, bool parallel) {
+// by where half of the items lie, each with a scratch of its own.
+inline void RadixSortItems(Item* items, size_t n, const Scratch (&scratch)[2], bool parallel) {
     if (!parallel || !TwoThreads(n)) {
-        RadixSort(items, n, 0);
+        // one thread: both scratches, which lie one after the other
+        RadixSort(items, n, 0, Scratch{scratch[0].items, scratch[0].size + scratch[1].size});
         return;
     }
     size_t count[256];
@@ -196,7 +241,7 @@ inline void RadixSortItems(Item* items, size_t n, bool parallel) {
     Both(true, [&](int h) {
         size_t at = h == 0 ? 0 : below;
         for (size_t b = h == 0 ? 0 : split; b < (h == 0 ? split : 256); at += count[b++])
-            if (count[b] > 1) RadixSort(items + at, count[b], d + 1);
+            if (count[b] > 1) RadixSort(items + at, count[b], d + 1, scratch[h]);
     });
 }
 
@@ -241,12 +286,13 @@ void ReKey(Item* items, const Run* runs, size_t count, size_t offset, uint64_t f
 // `offset` bytes, all go on beyond them, and whose numbers hold the next
 // bytes (ReKey).
 template <class KeyOf, class Touch>
-void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, const Touch& touch) {
+void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, const KeyOf& keyOf, const Touch& touch,
+             const Scratch& scratch) {
     if (n == 2) {
         // the commonest run: in position order, so one look decides
         if (run[1].key < run[0].key) std::swap(run[0], run[1]);
     } else {
-        RadixSortItems(run, n, false);
+        RadixSort(run, n, 0, scratch);
     }
     const size_t next = offset + 7;
     for (size_t i = 0; i < n;) {
@@ -262,7 +308,7 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
             } else {
                 const Run sub{i, j - i};
                 ReKey(run, &sub, 1, next, flip, keyOf, touch);
-                SortRun(run + i, j - i, next, flip, direction, keyOf, touch);
+                SortRun(run + i, j - i, next, flip, direction, keyOf, touch, scratch);
             }
         }
         i = j;
@@ -270,8 +316,9 @@ void SortRun(Item* run, size_t n, size_t offset, uint64_t flip, int direction, c
 }
 
 // The working memory of a sort: one block with a slot of `slotBytes` (at
-// least an item's) for each position. The sort keeps its items at its start;
-// afterwards the caller may put the rows in order in all of it (Place).
+// least an item's) for each position. The sort keeps its items at its start
+// and uses the rest as scratch; afterwards the caller may put the rows in
+// order in all of it (Place).
 class Space {
 public:
     explicit Space(size_t slotBytes = 0) : slot_(std::max(slotBytes, sizeof(Item))) {}
@@ -375,7 +422,10 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
             items[i] = Item{KeyAt(k, 0) ^ flip, static_cast<uint32_t>(i)};
         }
     });
-    RadixSortItems(items, n, true);
+    // The block's room after the items, shared by the two threads.
+    const size_t spare = (space.Slot() - sizeof(Item)) * n / sizeof(Item);
+    const Scratch scratch[2] = {{items + n, spare / 2}, {items + n + spare / 2, spare / 2}};
+    RadixSortItems(items, n, scratch, true);
     Item* sorted = items;
 
     // Equal numbers of keys that go on, sorted further by their next bytes;
@@ -399,7 +449,7 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
         if (lo == hi) return;
         ReKey(sorted, runs.data() + lo, hi - lo, 7, flip, keyOf, touch);
         for (size_t r = lo; r < hi; ++r)
-            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch);
+            SortRun(sorted + runs[r].at, runs[r].n, 7, flip, direction, keyOf, touch, scratch[h]);
     });
     return sorted;
 }
