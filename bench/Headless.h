@@ -4,11 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// The offscreen platform, and a folder for Qt's run-time files where the
-// session gives none (Qt warns otherwise). Call before the application
-// object is made.
+// The offscreen platform unless QT_QPA_PLATFORM names another (xcb, to
+// measure on an X server such as Xvfb), and a folder for Qt's run-time
+// files where the session gives none (Qt warns otherwise). Call before the
+// application object is made.
 inline void PrepareHeadlessQt() {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         const QByteArray dir = "/tmp/quorvel-bench-runtime-" + QByteArray::number(::getuid());
         ::mkdir(dir.constData(), 0700);

@@ -1,7 +1,8 @@
-// The real main window, offscreen, with a large address file: Open through
-// the File menu's command until the list shows its rows, a click on a column
-// header and a second one, scrolling from top to bottom, and the memory of
-// the window with the list loaded.
+// The real main window, offscreen unless QT_QPA_PLATFORM says otherwise,
+// with a large address file: Open through the File menu's command until the
+// list shows its rows, a click on a column header and a second one,
+// scrolling from top to bottom, and the memory of the window with the list
+// loaded.
 //
 //   quorvel_bench_window FILE     prints "window.*" figures, one per line
 
@@ -87,9 +88,10 @@ int main(int argc, char** argv) {
     if (!quorvel::bench::OneFileArgument(argc, argv))
         return quorvel::bench::UsageExit(
             "usage: quorvel_bench_window FILE\n"
-            "Starts the main window offscreen, opens the address file FILE through the\n"
-            "File menu, clicks a column header twice and scrolls from top to bottom;\n"
-            "prints the \"window.*\" figures, one per line.\n",
+            "Starts the main window offscreen (or on the platform QT_QPA_PLATFORM\n"
+            "names, such as xcb on Xvfb), opens the address file FILE through the File\n"
+            "menu, clicks a column header twice and scrolls from top to bottom; prints\n"
+            "the \"window.*\" figures, one per line.\n",
             argc, argv);
     const QString file = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     PrepareHeadlessQt();

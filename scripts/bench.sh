@@ -17,5 +17,7 @@ mkdir -p build/bench-data
 cups_private=$PWD/scripts/cups-private.sh
 cups_env=$("$cups_private" start)
 eval "$cups_env"
+# The window is measured offscreen here, whatever the session uses.
+export QT_QPA_PLATFORM=offscreen
 trap '"$cups_private" stop' EXIT
 ./build/bench/quorvel_bench --data build/bench-data "$@"
