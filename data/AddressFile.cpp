@@ -121,11 +121,12 @@ void WriteAddresses(const AddressList& list, TextWriter& channel) {
 }
 
 void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
+    const size_t expected = static_cast<size_t>(channel.SizeHint());
     list.Clear();
-    list.BeginAppend(static_cast<size_t>(channel.SizeHint()));
+    list.BeginAppend(expected);
     // The rows read so far are placed and shown even when reading fails;
     // the memory read into after them goes back.
-    ListSink sink(list, static_cast<size_t>(channel.SizeHint()));
+    ListSink sink(list, expected);
     try {
         channel.ReadLines(sink);
     } catch (...) {

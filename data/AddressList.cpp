@@ -310,12 +310,20 @@ char* AddressList::Room(size_t n, size_t& size) { return store_->Room(n, size); 
 
 void AddressList::ReleaseRoomAfter(const char* room, const char* used) { store_->ReleaseRoomAfter(room, used); }
 
+AddressList::Row AddressList::SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]) {
+    Row row;
+    row.data = data;
+    if (ends[FieldCount - 1] < kLongRow) {
+        for (int i = 0; i < FieldCount; ++i) row.end[i] = static_cast<uint8_t>(ends[i]);
+    } else {
+        row.end[FieldCount - 1] = kLongRow;  // the LongRow is still to be made
+    }
+    return row;
+}
+
 void AddressList::AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]) {
     if (ends[FieldCount - 1] < kLongRow) {
-        Row row;
-        row.data = data;
-        for (int i = 0; i < FieldCount; ++i) row.end[i] = static_cast<uint8_t>(ends[i]);
-        pending_.push_back(row);
+        pending_.push_back(SeparatedRow(data, ends));
         return;
     }
     auto* l = reinterpret_cast<LongRow*>(store_->Allocate(sizeof(LongRow), alignof(LongRow)));
@@ -335,17 +343,12 @@ AddressList::Batch::Batch(size_t expectedBytes) {
 }
 
 void AddressList::AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]) {
-    Row row;
-    row.data = data;
-    if (ends[FieldCount - 1] < kLongRow) {
-        for (int i = 0; i < FieldCount; ++i) row.end[i] = static_cast<uint8_t>(ends[i]);
-    } else {
+    if (ends[FieldCount - 1] >= kLongRow) {
         // made a long row when the batch is appended: the store is this thread's
-        row.end[FieldCount - 1] = kLongRow;
         batch.longEnds.emplace_back();
         std::memcpy(batch.longEnds.back().ends, ends, sizeof ends);
     }
-    batch.rows.push_back(row);
+    batch.rows.push_back(SeparatedRow(data, ends));
 }
 
 void AddressList::AppendBatch(Batch& batch) {

@@ -125,6 +125,9 @@ private:
     struct Store;
     using Rows = std::vector<Row, BigAllocator<Row>>;
     static std::string_view FieldOf(const Row& r, int i);
+    // The short-form row of a line whose fields end at `ends` (a long one
+    // only marked as such).
+    static Row SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]);
     Row MakeRow(const std::string_view (&fields)[FieldCount]);
     // Sorts rows[0, count) stably by `sort` and reports it (when the rows
     // are the list's own).

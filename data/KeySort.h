@@ -86,19 +86,49 @@ inline unsigned DigitOf(const Item& item, int d) {
 
 inline bool Before(const Item& a, const Item& b) { return a.key != b.key ? a.key < b.key : a.index < b.index; }
 
+// The bits in which some of items[0, n) differ from the first, of number
+// and position: one look at every item finds the digits they all share.
+inline Item Differing(const Item* items, size_t n) {
+    Item differ{0, 0};
+    for (size_t i = 1; i < n; ++i) {
+        differ.key |= items[i].key ^ items[0].key;
+        differ.index |= items[i].index ^ items[0].index;
+    }
+    return differ;
+}
+
+// One stable pass of a radix sort of from[0, n) into to[0, n) by an 11-bit
+// digit.
+template <class T, class DigitOf>
+void RadixPass(const T* from, T* to, size_t n, const DigitOf& digitOf) {
+    uint32_t next[2048] = {};
+    for (size_t i = 0; i < n; ++i) ++next[digitOf(from[i])];
+    for (uint32_t b = 0, at = 0; b < 2048; ++b) {
+        const uint32_t c = next[b];
+        next[b] = at;
+        at += c;
+    }
+    for (size_t i = 0; i < n; ++i) to[next[digitOf(from[i])]++] = from[i];
+}
+
+// Moves the positions of items[0, n) together at the start of their memory,
+// 4 bytes each, and returns them there. Forwards: position i goes to byte
+// 4i, below item i's bytes at 12i.
+inline uint32_t* PositionsToFront(Item* items, size_t n) {
+    char* const bytes = reinterpret_cast<char*>(items);
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t p;
+        std::memcpy(&p, bytes + i * sizeof(Item) + offsetof(Item, index), sizeof p);
+        std::memcpy(bytes + i * sizeof p, &p, sizeof p);
+    }
+    return reinterpret_cast<uint32_t*>(bytes);
+}
+
 // Puts items[0, n) into 256 buckets by digit d, or the first digit after it
 // that they do not all share; `count` gets the sizes of the buckets.
 // Returns the digit taken (kDigits: none was left).
 inline int Distribute(Item* items, size_t n, int d, size_t (&count)[256]) {
-    // One look at every item finds the digits they all share: those where
-    // no item differs from the first.
-    uint64_t keys = 0;
-    uint32_t indexes = 0;
-    for (size_t i = 1; i < n; ++i) {
-        keys |= items[i].key ^ items[0].key;
-        indexes |= items[i].index ^ items[0].index;
-    }
-    const Item differ{keys, indexes};
+    const Item differ = Differing(items, n);
     while (d < kDigits && DigitOf(differ, d) == 0) ++d;
     if (d >= 8) return d;  // equal numbers: SortByPosition
     std::fill(count, count + 256, size_t(0));
@@ -133,35 +163,21 @@ inline int Distribute(Item* items, size_t n, int d, size_t (&count)[256]) {
 // number back.
 inline void SortByPosition(Item* items, size_t n) {
     const uint64_t key = items[0].key;
-    char* const bytes = reinterpret_cast<char*>(items);
-    // Forwards: position i goes to byte 4i, below item i's bytes at 12i.
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t p;
-        std::memcpy(&p, bytes + i * sizeof(Item) + offsetof(Item, index), sizeof p);
-        std::memcpy(bytes + i * sizeof p, &p, sizeof p);
-    }
-    uint32_t* from = reinterpret_cast<uint32_t*>(bytes);
-    uint32_t* to = from + n;
+    uint32_t* const positions = PositionsToFront(items, n);
+    uint32_t* from = positions;
+    uint32_t* to = positions + n;
     uint32_t differ = 0;
     for (size_t i = 1; i < n; ++i) differ |= from[i] ^ from[0];
-    for (int shift = 0; shift < 32; shift += 8) {
-        if (((differ >> shift) & 0xFF) == 0) continue;
-        size_t next[256] = {};
-        for (size_t i = 0; i < n; ++i) ++next[(from[i] >> shift) & 0xFF];
-        for (size_t b = 0, at = 0; b < 256; ++b) {
-            const size_t c = next[b];
-            next[b] = at;
-            at += c;
-        }
-        for (size_t i = 0; i < n; ++i) to[next[(from[i] >> shift) & 0xFF]++] = from[i];
+    for (int shift = 0; shift < 32; shift += 11) {
+        if (((differ >> shift) & 2047) == 0) continue;
+        RadixPass(from, to, n, [shift](uint32_t p) { return (p >> shift) & 2047; });
         std::swap(from, to);
     }
-    if (from != reinterpret_cast<uint32_t*>(bytes)) std::memcpy(bytes, from, n * sizeof(uint32_t));
+    if (from != positions) std::memcpy(positions, from, n * sizeof(uint32_t));
     // Backwards: item i's bytes from 12i on cover positions i and above.
+    char* const bytes = reinterpret_cast<char*>(items);
     for (size_t i = n; i-- > 0;) {
-        uint32_t p;
-        std::memcpy(&p, bytes + i * sizeof p, sizeof p);
-        const Item item{key, p};
+        const Item item{key, positions[i]};
         std::memcpy(bytes + i * sizeof(Item), &item, sizeof item);
     }
 }
@@ -173,30 +189,20 @@ inline void SortByPosition(Item* items, size_t n) {
 // what makes it faster than going through buckets in place where there is
 // room to spare.
 inline void SortThrough(Item* items, size_t n, Item* scratch) {
-    uint64_t keys = 0;
-    uint32_t indexes = 0;
-    for (size_t i = 1; i < n; ++i) {
-        keys |= items[i].key ^ items[0].key;
-        indexes |= items[i].index ^ items[0].index;
-    }
-    if (keys == 0) return SortByPosition(items, n);
+    const Item differ = Differing(items, n);
+    if (differ.key == 0) return SortByPosition(items, n);
     Item* from = items;
     Item* to = scratch;
-    const auto pass = [&](const auto& digitOf) {
-        uint32_t next[2048] = {};
-        for (size_t i = 0; i < n; ++i) ++next[digitOf(from[i])];
-        for (uint32_t b = 0, at = 0; b < 2048; ++b) {
-            const uint32_t c = next[b];
-            next[b] = at;
-            at += c;
-        }
-        for (size_t i = 0; i < n; ++i) to[next[digitOf(from[i])]++] = from[i];
+    for (int shift = 0; shift < 32; shift += 11) {
+        if (((differ.index >> shift) & 2047) == 0) continue;
+        RadixPass(from, to, n, [shift](const Item& x) { return (x.index >> shift) & 2047; });
         std::swap(from, to);
-    };
-    for (int shift = 0; shift < 32; shift += 11)
-        if ((indexes >> shift) & 2047) pass([shift](const Item& x) { return (x.index >> shift) & 2047; });
-    for (int shift = 0; shift < 64; shift += 11)
-        if ((keys >> shift) & 2047) pass([shift](const Item& x) { return static_cast<unsigned>(x.key >> shift) & 2047; });
+    }
+    for (int shift = 0; shift < 64; shift += 11) {
+        if (((differ.key >> shift) & 2047) == 0) continue;
+        RadixPass(from, to, n, [shift](const Item& x) { return static_cast<unsigned>(x.key >> shift) & 2047; });
+        std::swap(from, to);
+    }
     if (from != items) std::memcpy(items, from, n * sizeof(Item));
 }
 
@@ -226,8 +232,8 @@ inline void RadixSort(Item* items, size_t n, int d, const Scratch& scratch) {
 
 // The same, the buckets of the first digit shared out between two threads
 // by where half of the items lie, each with a scratch of its own.
-inline void RadixSortItems(Item* items, size_t n, const Scratch (&scratch)[2], bool parallel) {
-    if (!parallel || !TwoThreads(n)) {
+inline void RadixSortItems(Item* items, size_t n, const Scratch (&scratch)[2]) {
+    if (!TwoThreads(n)) {
         // one thread: both scratches, which lie one after the other
         RadixSort(items, n, 0, Scratch{scratch[0].items, scratch[0].size + scratch[1].size});
         return;
@@ -360,23 +366,10 @@ template <class Row>
 void Place(Row* rows, size_t n, Space& space) {
     static_assert(sizeof(Row) >= sizeof(Item), "a row's slot holds an item");
     if (space.Slot() != sizeof(Row)) std::abort();
-    char* block = static_cast<char*>(space.Block());
-    // Forwards: position i goes to byte 4i, below item i's bytes at 12i.
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t p;
-        std::memcpy(&p, block + i * sizeof(Item) + offsetof(Item, index), sizeof p);
-        std::memcpy(block + i * sizeof p, &p, sizeof p);
-    }
-    const auto gather = [&](size_t i) {
-        uint32_t p;
-        std::memcpy(&p, block + i * sizeof p, sizeof p);
-        std::memcpy(block + i * sizeof(Row), &rows[p], sizeof(Row));
-    };
-    const auto prefetch = [&](size_t i) {
-        uint32_t p;
-        std::memcpy(&p, block + i * sizeof p, sizeof p);
-        Prefetch(&rows[p]);
-    };
+    char* const block = static_cast<char*>(space.Block());
+    const uint32_t* const positions = PositionsToFront(space.Items(), n);
+    const auto gather = [&](size_t i) { std::memcpy(block + i * sizeof(Row), &rows[positions[i]], sizeof(Row)); };
+    const auto prefetch = [&](size_t i) { Prefetch(&rows[positions[i]]); };
     // Rows at lo and above land above byte 4 hi, past the positions below
     // hi that are still to be read, so they can be gathered in any order
     // and on two threads.
@@ -425,7 +418,7 @@ const Item* StableOrder(size_t n, int direction, const KeyOf& keyOf, const Touch
     // The block's room after the items, shared by the two threads.
     const size_t spare = (space.Slot() - sizeof(Item)) * n / sizeof(Item);
     const Scratch scratch[2] = {{items + n, spare / 2}, {items + n + spare / 2, spare / 2}};
-    RadixSortItems(items, n, scratch, true);
+    RadixSortItems(items, n, scratch);
     Item* sorted = items;
 
     // Equal numbers of keys that go on, sorted further by their next bytes;

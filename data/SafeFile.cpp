@@ -253,7 +253,8 @@ int SafeFile::LinkUnder(int fd, std::string& name) {
 
 int SafeFile::Copy(int from, int to, uint64_t& size) {
     size = 0;
-    if (::lseek(from, 0, SEEK_SET) != 0 || ::lseek(to, 0, SEEK_SET) != 0) return IOCodeFromErrno(errno, target_);
+    // `from` is read at offsets; `to` is written where it stands.
+    if (::lseek(to, 0, SEEK_SET) != 0) return IOCodeFromErrno(errno, target_);
     std::vector<char> buf(1 << 20);
     while (true) {
         const long n = calls_.Read(from, buf.data(), buf.size(), size);

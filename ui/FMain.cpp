@@ -566,10 +566,16 @@ void TAddressForm::FilePrintCmdExecute() {
 }
 
 void TAddressForm::FileExitCmdExecute() {
-    if (Printing()) return;  // the list stays as the print job reads it
-    if (!ConfirmDiscardChanges()) return;
+    if (!QueryClose()) return;
     closeConfirmed_ = true;
     close();
+}
+
+void TAddressForm::MarkModified() {
+    Document.Modified = true;
+    // An answer given at a log-out that did not happen after all does not
+    // cover changes made since.
+    closeConfirmed_ = false;
 }
 
 // --- Entry commands ------------------------------------------------------
@@ -580,7 +586,7 @@ void TAddressForm::EditAddCmdExecute() {
     DataForm->ClearEntry();
     if (DataForm->ShowModal() == 1) {
         addresses_.StoreEntry(row, DataForm->StoreEntry(), Document.Sort());
-        Document.Modified = true;
+        MarkModified();
     } else {
         addresses_.Delete(row);
     }
@@ -595,7 +601,7 @@ void TAddressForm::EditEditCmdExecute() {
     row = SelectedRow();
     if (row < 0) return;
     addresses_.StoreEntry(static_cast<size_t>(row), DataForm->StoreEntry(), Document.Sort());
-    Document.Modified = true;
+    MarkModified();
 }
 
 void TAddressForm::EditDeleteCmdExecute() {
@@ -606,7 +612,7 @@ void TAddressForm::EditDeleteCmdExecute() {
     // Qt's view moves a single selection on to the next row; here no row is
     // selected after a delete, so a second Delete does nothing.
     LVAddressen->selectionModel()->clearSelection();
-    Document.Modified = true;
+    MarkModified();
 }
 
 void TAddressForm::HelpAboutItemClick() { AboutBox->ShowModal(); }

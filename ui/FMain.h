@@ -98,6 +98,7 @@ public:
     // Whether the window may close now: no print job running, and unsaved
     // changes saved or dropped by the user's answer. Throws as Save does.
     bool QueryClose();
+    void MarkModified();
     // The desktop's log-out or shut-down asks whether the program may end.
     void CommitData(QSessionManager& manager);
 

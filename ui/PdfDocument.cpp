@@ -3,6 +3,7 @@
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <utility>
 
@@ -15,13 +16,22 @@ namespace {
 constexpr int CatalogObject = 1;
 constexpr int PagesObject = 2;
 
+// A number as PDF writes it: a dot before the decimals whatever the
+// desktop's language (printf would write a German comma).
 std::string Number(double value) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.6f", value);
-    std::string s = buf;
+    char buf[64];
+    const auto end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 6).ptr;
+    std::string s(buf, end);
     s.erase(s.find_last_not_of('0') + 1);
     if (!s.empty() && s.back() == '.') s.pop_back();
     return s == "-0" ? "0" : s;
+}
+
+// Appends an integer without a string of its own: this runs for every line
+// printed.
+void AppendInt(std::string& out, int value) {
+    char buf[16];
+    out.append(buf, std::to_chars(buf, buf + sizeof buf, value).ptr);
 }
 
 uint32_t Read32(const QByteArray& data, int at) {
@@ -186,7 +196,11 @@ void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
                    Number(page_.size.height() - page_.printable.top()) + " cm\n" + Number(color_[0]) + " " +
                    Number(color_[1]) + " " + Number(color_[2]) + " rg\nBT\n/F1 " + Number(em_) + " Tf\n";
     }
-    content_ += "1 0 0 -1 " + std::to_string(x) + " " + std::to_string(baseline) + " Tm (";
+    content_ += "1 0 0 -1 ";
+    AppendInt(content_, x);
+    content_ += ' ';
+    AppendInt(content_, baseline);
+    content_ += " Tm (";
     for (const char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
         if (ch == '(' || ch == ')' || ch == '\\') {

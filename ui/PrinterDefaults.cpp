@@ -38,12 +38,16 @@ QPageSize PaperOf(int width, int length, const char* name) {
 
 }  // namespace
 
-PrinterDefaults CupsDefaults(const QString& destination) {
-    PrinterDefaults defaults;
+std::pair<QByteArray, QByteArray> CupsQueueAndInstance(const QString& destination) {
     const QByteArray full = destination.toUtf8();
     const int slash = full.indexOf('/');
-    const QByteArray name = slash < 0 ? full : full.left(slash);
-    const QByteArray instance = slash < 0 ? QByteArray() : full.mid(slash + 1);
+    if (slash < 0) return {full, QByteArray()};
+    return {full.left(slash), full.mid(slash + 1)};
+}
+
+PrinterDefaults CupsDefaults(const QString& destination) {
+    PrinterDefaults defaults;
+    const auto [name, instance] = CupsQueueAndInstance(destination);
     cups_dest_t* dest =
         cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
     if (!dest) return defaults;

@@ -1,10 +1,12 @@
 #pragma once
 // What the print system gives as a printer's default paper, orientation,
 // printable area and resolution.
+#include <QByteArray>
 #include <QMarginsF>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <utility>
 
 class QPrinter;
 
@@ -16,6 +18,10 @@ struct PrinterDefaults {
     QPageLayout::Orientation orientation = QPageLayout::Portrait;
     int resolution = 0;            // dots per inch, vertically; 0 when none is given
 };
+
+// A CUPS destination ("queue" or "queue/instance") as its queue's name
+// and its instance (empty when none).
+std::pair<QByteArray, QByteArray> CupsQueueAndInstance(const QString& destination);
 
 // The defaults of a CUPS destination ("queue" or "queue/instance"), the
 // options the user set for it (lpoptions) before the printer's own.

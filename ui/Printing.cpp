@@ -101,9 +101,7 @@ private:
 class CupsOutput : public JobOutput {
 public:
     CupsOutput(const QString& destination, const QPageSize& paper) {
-        const QByteArray full = destination.toUtf8();
-        const int slash = full.indexOf('/');
-        name_ = (slash < 0 ? full : full.left(slash)).toStdString();
+        name_ = CupsQueueAndInstance(destination).first.toStdString();
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
         if (!http_) return;
         cups_option_t* options = nullptr;
@@ -134,6 +132,9 @@ public:
         }
         httpClose(http_);
         http_ = nullptr;
+        // A job whose document the server did not take whole would wait in
+        // its queue for nothing.
+        if (!sending_ && job_ > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
     }
 
 private:
@@ -174,11 +175,9 @@ private:
 
 PdfSurface::PdfSurface(QPrinter& printer) : printer_(printer) {}
 
-// Destroying the output before the document discards an unfinished job.
-PdfSurface::~PdfSurface() {
-    document_.reset();
-    output_.reset();
-}
+// An unfinished job's output is dropped with it: a file removed, a CUPS
+// job cancelled.
+PdfSurface::~PdfSurface() = default;
 
 void PdfSurface::StartJob() {
     const QPageLayout layout = printer_.pageLayout();

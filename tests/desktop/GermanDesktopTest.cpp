@@ -12,11 +12,14 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
+#include <QRawFont>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTranslator>
 #include <clocale>
 
 #include "MainWindowHarness.h"
+#include "PdfDocument.h"
 #include "QtTranslations.h"
 
 // Failures show the texts, not their bytes.
@@ -216,6 +219,11 @@ TEST_F(GermanDesktopTest, AddressFilesOrAllFiles) {
 TEST_F(GermanDesktopTest, AnotherLanguageLeavesTheProgramsOwnTextsAlone) {
     QTranslator* arabic = quorvel::InstallQtTranslations(QLocale(QLocale::Arabic, QLocale::SaudiArabia));
     ASSERT_TRUE(arabic);
+    // German again for the tests after this one, however this one ends.
+    const auto german = qScopeGuard([arabic] {
+        QCoreApplication::removeTranslator(arabic);
+        delete arabic;
+    });
     form_ = std::make_unique<TAddressForm>();  // a window made in that language
     form_->SetDialogs(new TDataForm(form_.get()), new TAboutBox(form_.get()));
     form_->show();
@@ -249,9 +257,23 @@ TEST_F(GermanDesktopTest, AnotherLanguageLeavesTheProgramsOwnTextsAlone) {
     EXPECT_EQ(form_->findChild<QAction*>(QStringLiteral("FileNewCmd"))->text(), "&New\tStrg+N");
     EXPECT_EQ(QGuiApplication::layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(form_->layoutDirection(), Qt::LeftToRight);
+}
 
-    QCoreApplication::removeTranslator(arabic);
-    delete arabic;
+TEST_F(GermanDesktopTest, PrintedPagesWriteTheirNumbersWithADot) {
+    // The desktop's language writes "0,24"; a PDF must say 0.24, or its
+    // pages lose their size and their text.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(33);
+    std::string pdf;
+    const quorvel::PdfDocument::Page a4{QSizeF(595.28, 841.89), QRectF(28.35, 28.35, 538.58, 785.19), 300};
+    const double black[3] = {0, 0, 0};
+    quorvel::PdfDocument document([&](const char* data, size_t size) { pdf.append(data, size); }, a4,
+                                  QRawFont::fromFont(font), quorvel::ByteAdvances{}, black);
+    document.Begin();
+    document.Text(0, 40, "Kurz");
+    document.End();
+    for (const char* expected : {"/MediaBox [0 0 595.28 841.89]", "0.24 0 0 -0.24 28.35 813.54 cm"})
+        EXPECT_NE(pdf.find(expected), std::string::npos) << expected;
 }
 
 }  // namespace

@@ -143,7 +143,7 @@ struct Unreadable {
 
 TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
     QDir().mkdir(Path("folder"));
-    ::mkfifo(Path("pipe.csv").toLocal8Bit().constData(), 0666);
+    ASSERT_EQ(::mkfifo(Path("pipe.csv").toLocal8Bit().constData(), 0666), 0);
     WriteBytes(Path("secret.csv"), "Geheim,,,,,,,\r\n");
     QFile::setPermissions(Path("secret.csv"), QFile::WriteOwner);
     const Unreadable names[] = {

@@ -13,6 +13,7 @@
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QThread>
@@ -50,7 +51,7 @@ void Fill(AddressList& list, int n) {
 }
 
 // Lines a page of this printer takes: floor(H / h) - 1 with h = c + 2.
-int LinesPerPage(QPrinter& printer) {
+int LinesPerPage(QPagedPaintDevice& printer) {
     const QFontMetrics metrics(PrinterFont(), &printer);
     return printer.height() / (metrics.height() + 2) - 1;
 }
@@ -340,15 +341,14 @@ QSet<QString> PdfFiles(const QString& folder) {
     return QSet<QString>(names.begin(), names.end());
 }
 
-// Waits until the queue has finished its jobs and a new PDF holding
-// `marker` lies in the output folder; returns its path.
-QString WaitForOutput(const QString& folder, const QSet<QString>& before, const QString& queue,
-                      const QString& marker) {
+// Waits until the queue has finished its jobs and a new PDF holding the
+// queue's name lies in the output folder; returns its path.
+QString WaitForOutput(const QString& folder, const QSet<QString>& before, const QString& queue) {
     for (int i = 0; i < 900; ++i) {
         if (Run("lpstat", {"-o", queue}).trimmed().isEmpty()) {
             for (const QString& name : PdfFiles(folder) - before) {
                 const QString path = QDir(folder).filePath(name);
-                if (PdfText(path).contains(marker)) return path;
+                if (PdfText(path).contains(queue)) return path;
             }
         }
         QThread::msleep(100);
@@ -364,8 +364,7 @@ int LinesPerPage(const QPageSize& paper, QPageLayout::Orientation orientation, i
     QPdfWriter pdf(&buffer);
     pdf.setResolution(dpi);
     pdf.setPageLayout(QPageLayout(paper, orientation, QMarginsF()));
-    const QFontMetrics metrics(PrinterFont(), &pdf);
-    return pdf.height() / (metrics.height() + 2) - 1;
+    return LinesPerPage(pdf);
 }
 
 QSizeF PdfPageSize(const QString& path) {
@@ -402,8 +401,10 @@ TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
         const QString queue = qEnvironmentVariable(c.queueVariable);
         SCOPED_TRACE(queue.toStdString());
         ASSERT_FALSE(queue.isEmpty()) << c.queueVariable << " is not set";
-        // The queue is the default destination of this process.
+        // The queue is the default destination of this process, for this
+        // case only, however it ends.
         qputenv("LPDEST", queue.toUtf8());
+        const auto unset = qScopeGuard([] { qunsetenv("LPDEST"); });
         const QPrinterInfo info = QPrinterInfo::defaultPrinter();
         ASSERT_FALSE(info.isNull()) << "the private CUPS server has no default printer";
         ASSERT_EQ(info.printerName(), queue);
@@ -421,9 +422,8 @@ TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
         const QSet<QString> before = PdfFiles(out);
         AddressPrinter printer;
         printer.Print(list);
-        qunsetenv("LPDEST");
 
-        const QString pdf = WaitForOutput(out, before, queue, queue);
+        const QString pdf = WaitForOutput(out, before, queue);
         ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
                                     << QDir(out).filePath("../log").toStdString();
         // The sheet is the paper; a queue that prints on a real printer
