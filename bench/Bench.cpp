@@ -37,6 +37,7 @@
 #include "AddressEntry.h"
 #include "AddressFile.h"
 #include "AddressGenerator.h"
+#include "Measure.h"
 #include "Usage.h"
 #include "AddressList.h"
 #include "Errors.h"
@@ -45,11 +46,9 @@
 
 using namespace quorvel;
 
-namespace {
+using bench::Now;
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+namespace {
 
 // ---------------------------------------------------------------------------
 // What a child runs. Each prints "key value" lines on stdout.
@@ -202,8 +201,9 @@ int RunChild(int argc, char** argv) {
 
 int Generate(int argc, char** argv) {
     char* end = nullptr;
-    const unsigned long long n = argc == 4 ? std::strtoull(argv[2], &end, 10) : 0;
-    if (argc != 4 || end == argv[2] || *end != '\0') return bench::UsageExit(kUsage, argc, argv);
+    // (strtoull would take "-5" as a number near 2^64)
+    const unsigned long long n = argc == 4 && argv[2][0] != '-' ? std::strtoull(argv[2], &end, 10) : 0;
+    if (end == nullptr || end == argv[2] || *end != '\0') return bench::UsageExit(kUsage, argc, argv);
     if (!bench::WriteAddressFile(argv[3], static_cast<size_t>(n))) {
         std::fprintf(stderr, "cannot write %s\n", argv[3]);
         return 1;

@@ -18,6 +18,7 @@
 #include "PrintLayout.h"
 #include "Printing.h"
 #include "Headless.h"
+#include "Measure.h"
 #include "Usage.h"
 
 namespace quorvel {
@@ -53,24 +54,8 @@ private:
 
 }  // namespace
 
-// A figure of /proc/self/status in MiB ("VmRSS:", "VmHWM:").
-double StatusMB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == field) {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(status, key);
-    }
-    return 0;
-}
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using bench::Now;
+using bench::StatusMB;
 
 int Run(int argc, char** argv) {
     if (!bench::OneFileArgument(argc, argv))

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "AddressFile.h"
@@ -21,21 +22,22 @@
 #include "AddressList.h"
 #include "Errors.h"
 #include "Headless.h"
+#include "Measure.h"
 #include "Printing.h"
+#include "Usage.h"
 
-namespace {
-
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-}  // namespace
+using quorvel::bench::Now;
 
 int main(int argc, char** argv) {
-    const long entries = argc > 1 ? std::atol(argv[1]) : 5000;
-    if (argc > 2 || entries < 0) {
-        std::fprintf(stderr, "usage: quorvel_bench_real_print [ENTRIES]\n");
-        return 2;
+    static const char kUsage[] =
+        "usage: quorvel_bench_real_print [ENTRIES]\n"
+        "Prints ENTRIES generated addresses (5000 when not given) on the default\n"
+        "printer through the Print command; prints the \"realprint.*\" figures.\n";
+    long entries = 5000;
+    if (argc > 1) {
+        char* end = nullptr;
+        entries = argc == 2 && argv[1][0] != '-' ? std::strtol(argv[1], &end, 10) : -1;
+        if (end == argv[1] || (end && *end != '\0') || entries < 0) return quorvel::bench::UsageExit(kUsage, argc, argv);
     }
     PrepareHeadlessQt();
     int qtArgc = 1;
@@ -44,16 +46,16 @@ int main(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
 
     using namespace quorvel;
-    std::string bytes;
-    bench::GenerateAddresses(bytes, static_cast<size_t>(entries));
     AddressList list;
     {
-        // The rows as Open would place them, straight from the bytes.
-        const std::string path = "/tmp/quorvel-bench-real-print-" + std::to_string(::getpid()) + ".csv";
-        FILE* f = std::fopen(path.c_str(), "wb");
-        if (!f) return 1;
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
+        // The rows as Open places them.
+        const std::string path = (std::filesystem::temp_directory_path() /
+                                  ("quorvel-bench-real-print-" + std::to_string(::getpid()) + ".csv"))
+                                     .string();
+        if (!bench::WriteAddressFile(path, static_cast<size_t>(entries))) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            return 1;
+        }
         try {
             LoadAddressFile(list, path, SortState{});
         } catch (const Error& e) {

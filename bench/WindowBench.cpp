@@ -28,27 +28,14 @@
 #include "FInfo.h"
 #include "FMain.h"
 #include "Headless.h"
+#include "Measure.h"
 #include "Usage.h"
 
 namespace {
 
-double Now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+using quorvel::bench::Now;
 
-double ResidentMB() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(status, key);
-    }
-    return 0;
-}
+double ResidentMB() { return quorvel::bench::StatusMB("VmRSS:"); }
 
 void Fail(const char* what) {
     std::fprintf(stderr, "%s\n", what);

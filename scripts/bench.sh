@@ -10,14 +10,13 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh bench
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target quorvel_bench
+./scripts/build.sh --bench
 mkdir -p build/bench-data
 # The real print goes to the PDF printer of a private CUPS scheduler.
 cups_private=$PWD/scripts/cups-private.sh
 cups_env=$("$cups_private" start)
 eval "$cups_env"
+trap '"$cups_private" stop' EXIT
 # The window is measured offscreen here, whatever the session uses.
 export QT_QPA_PLATFORM=offscreen
-trap '"$cups_private" stop' EXIT
 ./build/bench/quorvel_bench --data build/bench-data "$@"

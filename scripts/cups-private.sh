@@ -207,18 +207,19 @@ launch() {  # form
     for queue in "$QUEUE" "$LETTER_QUEUE" "$LANDSCAPE_QUEUE"; do
         if [ "$form" = cups-pdf ]; then
             lpc lpadmin -p "$queue" -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd \
-                -o pdftops-renderer-default=pdftocairo 2>/dev/null
+                -o pdftops-renderer-default=pdftocairo 2>/dev/null || return 1
         else
             # A queue without a driver hands the document on as it is.
-            lpc lpadmin -p "$queue" -E -v quorvel-file:/ 2>/dev/null
+            lpc lpadmin -p "$queue" -E -v quorvel-file:/ 2>/dev/null || return 1
         fi
     done
     # The defaults the print tests expect, given in both forms alike (a
     # queue without a driver has none of its own).
-    lpc lpadmin -p "$QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi
-    lpc lpadmin -p "$LETTER_QUEUE" -o media-default=na_letter_8.5x11in -o printer-resolution-default=150dpi
+    lpc lpadmin -p "$QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi || return 1
+    lpc lpadmin -p "$LETTER_QUEUE" -o media-default=na_letter_8.5x11in -o printer-resolution-default=150dpi ||
+        return 1
     lpc lpadmin -p "$LANDSCAPE_QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi \
-        -o orientation-requested-default=4
+        -o orientation-requested-default=4 || return 1
     lpc lpadmin -d "$QUEUE"
 }
 

@@ -22,6 +22,8 @@ PACKAGES=(
 # the program's libraries, and cpack finds the programs among the files
 # with file.
 PACKAGE_TOOLS=(dpkg-dev file)
+# A CUPS scheduler of the task's own with PDF printers.
+PRINT_SERVER=(cups cups-client cups-bsd printer-driver-cups-pdf)
 for set in "$@"; do
   case "$set" in
     package) PACKAGES+=("${PACKAGE_TOOLS[@]}") ;;
@@ -29,11 +31,13 @@ for set in "$@"; do
     # printers, PDF tools to read what it printed, and clang for the fuzz
     # targets; the German locale's sources for the window tests under a
     # German system; the package tools, the validators of the desktop entry
-    # and the AppStream description, and groff for the manual page.
+    # and the AppStream description, and groff for the manual page; mount
+    # for the small file systems of the print folder and the full-disk
+    # tests (not on every bare system).
     test)
       PACKAGES+=(
         libgtest-dev
-        cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils
+        "${PRINT_SERVER[@]}" poppler-utils mount
         clang libclang-rt-14-dev
         locales
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
@@ -44,7 +48,7 @@ for set in "$@"; do
     bench)
       PACKAGES+=(
         libgtest-dev
-        cups cups-client cups-bsd printer-driver-cups-pdf
+        "${PRINT_SERVER[@]}"
         enscript a2ps
       ) ;;
     *) echo "install-deps: unknown set $set (package, test, bench)" >&2; exit 2 ;;

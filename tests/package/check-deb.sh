@@ -56,7 +56,6 @@ out=$(desktop-file-validate "$root/$app" 2>&1) || fail "desktop-file-validate: $
 [ -z "$out" ] || fail "desktop-file-validate: $out"
 grep -qx 'Exec=quorvel' "$root/$app" || fail "the desktop entry does not start quorvel"
 grep -qx 'Icon=quorvel' "$root/$app" || fail "the desktop entry does not name the icon quorvel"
-out=$(appstreamcli validate --no-net "$root/$meta" 2>&1) || fail "appstreamcli validate: $out"
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<release version=\"$version\"" "$root/$meta" || fail "the AppStream description has no release $version"
 
