@@ -8,6 +8,7 @@
 //                 [--literal 10000,20000] [--quick]
 //   quorvel_bench --generate N OUT      writes a generated file of N entries
 //   quorvel_bench --child job IN OUT    one measured job (see --help)
+//   quorvel_bench --child copy IN OUT   the bytes of IN read and saved safely to OUT
 //
 // The print layout and the main window are measured by the programs
 // quorvel_bench_print and quorvel_bench_window built beside this one, when
@@ -40,9 +41,11 @@
 #include "Measure.h"
 #include "Usage.h"
 #include "AddressList.h"
+#include "BigMemory.h"
 #include "Errors.h"
 #include "FileChannel.h"
 #include "Ordering.h"
+#include "SafeFile.h"
 
 using namespace quorvel;
 
@@ -118,6 +121,41 @@ int ChildJob(const std::string& file, const std::string& out) {
     return 0;
 }
 
+// What no job of this kind can leave out: the file's bytes read into fresh
+// memory and saved safely (a new file flushed to disk and renamed over the
+// target), no line cut, no row made, nothing sorted. The job's time over
+// GNU sort's cannot go below this one's over GNU sort's.
+int ChildCopy(const std::string& file, const std::string& out) {
+    const double t0 = Now();
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        std::fprintf(stderr, "cannot read %s\n", file.c_str());
+        return 1;
+    }
+    const size_t size = static_cast<size_t>(st.st_size);
+    char* const bytes = static_cast<char*>(BigAlloc(size));  // the memory a file is read into
+    size_t got = 0;
+    while (got < size) {
+        const ssize_t r = ::pread(fd, bytes + got, size - got, static_cast<off_t>(got));
+        if (r <= 0) break;
+        got += static_cast<size_t>(r);
+    }
+    ::close(fd);
+    SafeFile target;
+    constexpr size_t kBlock = 256 << 10;  // the writer's block
+    int code = got == size ? target.Open(out) : 1;
+    for (size_t at = 0; code == 0 && at < size; at += kBlock) code = target.Write(bytes + at, std::min(kBlock, size - at));
+    if (code == 0) code = target.Commit();
+    BigFree(bytes, size);
+    if (code != 0) {
+        std::fprintf(stderr, "copy failed (%d)\n", code);
+        return 1;
+    }
+    Report("copy", Now() - t0);
+    return 0;
+}
+
 // The placing rule taken literally: after every line read with a name, a
 // full stable sort of all rows, each comparison reading both fields afresh.
 int ChildLiteral(const std::string& file) {
@@ -177,6 +215,7 @@ const char* const kUsage =
     "  sort FILE       open, then a click and a second click on every header\n"
     "  save FILE DIR   open, then save into DIR/saved.csv\n"
     "  job FILE OUT    open + click on \"Vorname\" + save to OUT, as one process\n"
+    "  copy FILE OUT   FILE's bytes read and saved safely to OUT, nothing else\n"
     "  literal FILE    the line-by-line re-sort\n";
 
 int RunChild(int argc, char** argv) {
@@ -191,6 +230,7 @@ int RunChild(int argc, char** argv) {
         if (what == "sort") return ChildSort(file);
         if (what == "save") return ChildSave(file, extra);
         if (what == "job") return ChildJob(file, extra);
+        if (what == "copy") return ChildCopy(file, extra);
         if (what == "literal") return ChildLiteral(file);
     } catch (const Error& e) {
         std::fprintf(stderr, "%s\n", e.Message().c_str());
@@ -398,7 +438,7 @@ bool EnsureFile(const std::string& path, size_t n) {
 struct SizeFigures {
     size_t n = 0;
     uint64_t bytes = 0;
-    Figures open, sort, save, job, gnu, print;
+    Figures open, sort, save, job, gnu, copy, print;
     // Whole processes in turns: the print layout, enscript, a2ps.
     Figures enscript, a2ps;
     std::vector<double> vsEnscript, vsA2ps;  // the layout's time over theirs, turn by turn
@@ -449,13 +489,16 @@ int Main(int argc, char** argv) {
         f.bytes = FileSize(file);
         const std::string jobOut = work + "/job-" + std::to_string(n) + ".csv";
         const std::string gnuOut = work + "/gnu-" + std::to_string(n) + ".csv";
+        const std::string copyOut = work + "/copy-" + std::to_string(n) + ".csv";
         std::printf("measuring %s entries (%.1f MB), %d runs each ...\n", Thousands(n).c_str(),
                     static_cast<double>(f.bytes) / 1e6, runs);
         std::fflush(stdout);
-        // The job and GNU sort take turns, so both meet the same machine.
+        // The job, GNU sort and the bare copy take turns, so all meet the
+        // same machine.
         for (int r = 0; r < runs; ++r) {
             f.job.Add(Spawn({self, "--child", "job", file, jobOut}));
             f.gnu.Add(Spawn({"sort", "-s", "-t,", "-k2,2", file}, gnuOut, true));
+            f.copy.Add(Spawn({self, "--child", "copy", file, copyOut}));
         }
         // The job's file must hold the rows by first name, equal first names
         // by name, equal both in file order: two stable GNU sorts give that.
@@ -548,6 +591,10 @@ int Main(int argc, char** argv) {
                     Ms(f.job.Get("job.open")).c_str(), Ms(f.job.Get("job.sort")).c_str(),
                     Ms(f.job.Get("job.save")).c_str(), Ms(f.job.Get("job")).c_str(), Ms(f.job.Wall()).c_str());
         std::printf("    job file equals GNU sort -k1,1 | sort -k2,2: %s\n", f.sameAsGnu ? "yes" : "NO");
+        std::printf("    the file only read and saved safely (--child copy): %s, %s of GNU sort's time;\n"
+                    "      the job takes %s of that\n",
+                    Ms(f.copy.Wall()).c_str(), Ratio(f.copy.Wall() / f.gnu.Wall()).c_str(),
+                    Ratio(f.job.Wall() / f.copy.Wall()).c_str());
         std::printf("    peak memory: open %s, sort %s, save %s, job %s (file %s)\n", Mb(f.open.Peak()).c_str(),
                     Mb(f.sort.Peak()).c_str(), Mb(f.save.Peak()).c_str(), Mb(f.job.Peak()).c_str(),
                     Mb(static_cast<double>(f.bytes) / 1048576.0).c_str());
@@ -566,7 +613,7 @@ int Main(int argc, char** argv) {
                         Ms(f.enscript.Wall()).c_str(), Ratio(Median(f.vsEnscript)).c_str(), Ms(f.a2ps.Wall()).c_str(),
                         Ratio(Median(f.vsA2ps)).c_str());
         }
-        int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.print.failed +
+        int failed = f.open.failed + f.sort.failed + f.save.failed + f.job.failed + f.gnu.failed + f.copy.failed + f.print.failed +
                      f.enscript.failed + f.a2ps.failed;
         if (failed) std::printf("    FAILED runs: %d\n", failed);
     }
