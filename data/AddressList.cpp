@@ -219,6 +219,13 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     if (count < 2 || sort.Column < 0 || sort.Column >= FieldCount) return;
     const int k = sort.Column;
     const Row* r = rows.data();
+    // A file saved in this order, the commonest one opened, is in it
+    // already: one look at each pair of neighbours shows that no row would
+    // move. Any other list shows a pair out of order within its first rows.
+    size_t inOrder = 1;
+    while (inOrder < count && CompareKeys(FieldOf(r[inOrder - 1], k), FieldOf(r[inOrder], k), sort.Direction) <= 0)
+        ++inOrder;
+    if (inOrder == count) return;
     // The working memory lasts for this sort only: kept, it would add as
     // much as the rows take to the memory of a loaded list.
     keysort::Space space(sizeof(Row));

@@ -180,3 +180,43 @@ TEST(Ordering, SortEqualsAStableSortByTheByteRule) {
         }
     }
 }
+
+// A list in order already is left as it is and not reported as re-sorted;
+// one row out of place anywhere, the first and the last included, still
+// gets the full stable sort.
+TEST(Ordering, ListInOrderOrAllButOneRow) {
+    const struct {
+        std::vector<std::string> keys;
+        int direction;
+        bool moves;
+    } cases[] = {
+        {{"a", "b", "b", "c", "d"}, 1, false},
+        {{"d", "c", "b", "b", "a"}, -1, false},
+        {{"b", "b", "b"}, -1, false},
+        {{"b", "b", "c", "d", "a"}, 1, true},
+        {{"e", "a", "b", "b", "c"}, 1, true},
+        {{"a", "b", "d", "c", "e"}, 1, true},
+        {{"a", "b", "b", "c", "d"}, -1, true},
+    };
+    for (const auto& c : cases) {
+        const size_t n = c.keys.size();
+        AddressList list;
+        list.BeginAppend();
+        for (size_t i = 0; i < n; ++i) {
+            const std::string id = std::to_string(i);
+            const std::string_view fields[FieldCount] = {"", id, c.keys[i], "", "", "", "", ""};
+            list.AppendFields(fields);
+        }
+        list.EndAppend(SortState{});  // no names: the given order stays
+        Recorder recorder;
+        list.SetObserver(&recorder);
+        std::vector<std::string> expected(n);
+        for (size_t i = 0; i < n; ++i) expected[i] = std::to_string(i);
+        std::stable_sort(expected.begin(), expected.end(), [&](const std::string& a, const std::string& b) {
+            return CompareKeys(c.keys[std::stoul(a)], c.keys[std::stoul(b)], c.direction) < 0;
+        });
+        list.Sort(SortState{2, c.direction});
+        EXPECT_EQ(Column(list, 1), expected) << c.keys.front() << "... direction " << c.direction;
+        EXPECT_EQ(recorder.reorders, c.moves ? 1 : 0) << c.keys.front() << "... direction " << c.direction;
+    }
+}
