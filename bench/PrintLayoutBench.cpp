@@ -4,7 +4,6 @@
 //   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts",
 //                                "print.listMB", "print.peakMB"
 
-#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>

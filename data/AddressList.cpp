@@ -221,7 +221,8 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     const Row* r = rows.data();
     // A file saved in this order, the commonest one opened, is in it
     // already: one look at each pair of neighbours shows that no row would
-    // move. Any other list shows a pair out of order within its first rows.
+    // move. Any other list shows a pair out of order within its first rows,
+    // and then the sort moves at least that pair.
     size_t inOrder = 1;
     while (inOrder < count && CompareKeys(FieldOf(r[inOrder - 1], k), FieldOf(r[inOrder], k), sort.Direction) <= 0)
         ++inOrder;
@@ -232,9 +233,6 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     const keysort::Item* sorted = keysort::StableOrder(
         count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); },
         [r](uint32_t i) { keysort::Prefetch(&r[i]); }, space);
-    bool identity = true;
-    for (size_t i = 0; i < count && identity; ++i) identity = sorted[i].index == i;
-    if (identity) return;
     const bool report = observer_ != nullptr && &rows == &rows_;
     std::vector<uint32_t> order;
     if (report) {

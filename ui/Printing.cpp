@@ -115,11 +115,7 @@ public:
             sending_ = true;
         buffer_.reserve(BufferSize);
     }
-    ~CupsOutput() override {
-        if (!http_) return;  // finished, or never connected
-        httpClose(http_);
-        if (job_ > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
-    }
+    ~CupsOutput() override { Close(true); }
     void Write(const char* data, size_t size) override {
         if (!sending_) return;
         buffer_.append(data, size);
@@ -130,11 +126,9 @@ public:
             Send();
             cupsFinishDocument(http_, name_.c_str());
         }
-        httpClose(http_);
-        http_ = nullptr;
         // A job whose document the server did not take whole would wait in
         // its queue for nothing.
-        if (!sending_ && job_ > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
+        Close(!sending_);
     }
 
 private:
@@ -156,6 +150,14 @@ private:
         const int job = id ? ippGetInteger(id, 0) : 0;
         ippDelete(response);
         return job;
+    }
+
+    // Ends the connection, once; `cancel`: the job goes too.
+    void Close(bool cancel) {
+        if (!http_) return;  // closed already, or never connected
+        httpClose(http_);
+        http_ = nullptr;
+        if (cancel && job_ > 0) cupsCancelJob2(CUPS_HTTP_DEFAULT, name_.c_str(), job_, 0);
     }
 
     void Send() {
