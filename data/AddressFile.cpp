@@ -6,6 +6,7 @@
 
 #include "AddressList.h"
 #include "FileChannel.h"
+#include "ListLoader.h"
 #include "TextChannel.h"
 
 namespace quorvel {
@@ -32,17 +33,17 @@ namespace {
 // it fills on another thread.
 class ListSink : public LineSink {
 public:
-    explicit ListSink(AddressList& list, size_t expectedBytes = 0, bool part = false)
-        : list_(list), expected_(expectedBytes) {
-        if (part) batch_ = std::make_unique<AddressList::Batch>(expectedBytes);
+    explicit ListSink(ListLoader& loader, size_t expectedBytes = 0, bool part = false)
+        : loader_(loader), expected_(expectedBytes) {
+        if (part) batch_ = std::make_unique<ListLoader::Batch>(expectedBytes);
     }
     ~ListSink() override {
         // a part whose lines were not taken: its memory goes back
-        if (batch_ && room_ != nullptr) list_.ReleaseRoomAfter(room_, nullptr);
+        if (batch_ && room_ != nullptr) loader_.ReleaseRoomAfter(room_, nullptr);
     }
 
     char* Room(size_t n, size_t& size) override {
-        room_ = list_.Room(n, size);
+        room_ = loader_.Room(n, size);
         used_ = nullptr;
         return room_;
     }
@@ -56,34 +57,34 @@ public:
         uint32_t ends32[FieldCount];
         for (int k = 0; k < FieldCount; ++k) ends32[k] = static_cast<uint32_t>(ends[k]);
         if (batch_) {
-            AddressList::AppendSeparated(*batch_, text, ends32);
+            ListLoader::AppendSeparated(*batch_, text, ends32);
         } else {
-            list_.AppendSeparated(text, ends32);
+            loader_.AppendSeparated(text, ends32);
         }
         used_ = text + length + 1;
     }
 
     std::unique_ptr<LineSink> Part() override {
         if (batch_) return nullptr;
-        return std::make_unique<ListSink>(list_, expected_ / 2, true);
+        return std::make_unique<ListSink>(loader_, expected_ / 2, true);
     }
 
     void Take(LineSink& part) override {
         auto& p = static_cast<ListSink&>(part);
-        list_.AppendBatch(*p.batch_);
+        loader_.AppendBatch(*p.batch_);
         p.ReleaseRest();
         p.room_ = nullptr;
     }
 
     // The memory of the last room after the last line taken goes back.
     void ReleaseRest() {
-        if (room_ != nullptr) list_.ReleaseRoomAfter(room_, used_);
+        if (room_ != nullptr) loader_.ReleaseRoomAfter(room_, used_);
     }
 
 private:
-    AddressList& list_;
+    ListLoader& loader_;
     size_t expected_;
-    std::unique_ptr<AddressList::Batch> batch_;  // a part's rows
+    std::unique_ptr<ListLoader::Batch> batch_;  // a part's rows
     char* room_ = nullptr;                       // the last room
     const char* used_ = nullptr;                 // where the last line taken in it ends
 };
@@ -105,7 +106,7 @@ void WriteAddresses(const AddressList& list, TextWriter& channel) {
     for (size_t i = 0; i < n; ++i) {
         // Where the list holds the fields joined by commas already, the line
         // goes in one piece.
-        if (list.JoinedFields(i, line)) {
+        if (JoinedFields(list, i, line)) {
             channel.WriteLine(line);
             CheckIO(channel);
             continue;
@@ -123,22 +124,23 @@ void WriteAddresses(const AddressList& list, TextWriter& channel) {
 void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
     const size_t expected = static_cast<size_t>(channel.SizeHint());
     list.Clear();
-    list.BeginAppend(expected);
+    ListLoader loader(list);
+    loader.BeginAppend(expected);
     // The rows read so far are placed and shown even when reading fails;
     // the memory read into after them goes back.
-    ListSink sink(list, expected);
+    ListSink sink(loader, expected);
     try {
         channel.ReadLines(sink);
     } catch (...) {
         sink.ReleaseRest();
-        list.EndAppend(sort);
+        loader.EndAppend(sort);
         throw;
     }
     // Memory after the last line goes back in any case: the room was sized
     // for as many bytes as the file held when it was opened, and it may have
     // shrunk since, or the read stopped early.
     sink.ReleaseRest();
-    list.EndAppend(sort);
+    loader.EndAppend(sort);
     CheckIO(channel);
 }
 

@@ -10,6 +10,9 @@
 // re-sort reads each row's key once (KeySort.h) rather than at every
 // comparison; the order it makes is the one a stable sort by the ordering
 // rule makes.
+//
+// This is the face the commands see. The address file fills and reads the
+// list through ListLoader.h, straight from and into those blocks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -74,44 +77,10 @@ public:
     // A full stable re-sort of all rows by `sort` (the column click).
     void Sort(SortState sort);
 
-    // Bulk load for the file reader. Rows appended between BeginAppend and
-    // EndAppend are not part of the list (Count, observers) until EndAppend,
-    // which adds them at the end and places them as one full re-sort after
-    // every row with a non-empty name would: the rows up to the last one with
-    // a name are sorted stably by `sort`, trailing rows with empty names stay
-    // at the end in their order.
-    void BeginAppend(size_t expectedBytes = 0);
-    void AppendFields(const std::string_view (&fields)[FieldCount]);
-    void EndAppend(SortState sort);
-
-    // Bulk loading straight into the field store, so a file's bytes are
-    // copied once. Room gives at least `n` writable bytes (their number in
-    // `size`) that stay where they are as long as rows point into them.
-    // AppendSeparated adds a row whose bytes lie there: field k is
-    // data[k == 0 ? 0 : ends[k-1] + 1, ends[k]), one byte between each field
-    // and the next; data[ends[7]] must be readable. Only between BeginAppend
-    // and EndAppend.
-    // Room may be called from two threads at once.
-    char* Room(size_t n, size_t& size);
-    void AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]);
-    // The memory of the Room that begins at `room` after `used` (the end of
-    // the last line kept; outside the room: all of it) goes back to the
-    // system.
-    void ReleaseRoomAfter(const char* room, const char* used);
-
-    // Rows of a bulk load made on another thread, from lines that come
-    // after those appended so far, while this thread appends its own.
-    // AppendSeparated into a batch touches nothing but the batch.
-    class Batch;
-    static void AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]);
-    // Appends the batch's rows after those appended so far, emptying it.
-    void AppendBatch(Batch& batch);
-
-    // The row's eight fields joined by commas, when the list holds them as
-    // one piece like that (true), so a writer can copy the line at once.
-    bool JoinedFields(size_t row, std::string_view& line) const;
-
 private:
+    friend class ListLoader;
+    friend bool JoinedFields(const AddressList& list, size_t row, std::string_view& line);
+
     // A row in 16 bytes. Short form: field k is data[k == 0 ? 0 : end[k-1] + 1,
     // end[k]), the fields in order with one byte between them, which is how a
     // line read from a file lies in memory. Rows whose last end would not fit
@@ -121,13 +90,14 @@ private:
         const char* data = nullptr;
         uint8_t end[FieldCount] = {};
     };
+    // A pointer and one byte per field end make the 16 bytes, and the bytes
+    // of an all-empty row are seven commas: both are laid out for eight.
+    static_assert(FieldCount == 8, "a row is laid out for eight fields");
     struct LongRow;
     struct Store;
     using Rows = std::vector<Row, BigAllocator<Row>>;
-    static std::string_view FieldOf(const Row& r, int i);
-    // The short-form row of a line whose fields end at `ends` (a long one
-    // only marked as such).
-    static Row SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]);
+    // ListStore.h: inline, as a sort reads the keys through it.
+    static inline std::string_view FieldOf(const Row& r, int i);
     Row MakeRow(const std::string_view (&fields)[FieldCount]);
     // Sorts rows[0, count) stably by `sort` and reports it (when the rows
     // are the list's own).
@@ -138,22 +108,6 @@ private:
     Rows pending_;  // rows of an unfinished bulk load
     std::unique_ptr<Store> store_;
     ListObserver* observer_ = nullptr;
-};
-
-class AddressList::Batch {
-public:
-    // `expectedBytes`: about how many bytes its lines hold (0: unknown).
-    explicit Batch(size_t expectedBytes = 0);
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
-
-private:
-    friend class AddressList;
-    struct LongEnds {
-        uint32_t ends[FieldCount];
-    };
-    Rows rows;
-    std::vector<LongEnds> longEnds;  // of its rows too long for the short form, in order
 };
 
 }  // namespace quorvel

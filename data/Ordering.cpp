@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "AddressList.h"
-
 namespace quorvel {
 
 int CompareKeys(std::string_view a, std::string_view b, int direction) {
@@ -18,11 +16,6 @@ int CompareKeys(std::string_view a, std::string_view b, int direction) {
         r = r < 0 ? -1 : 1;
     }
     return r * direction;
-}
-
-int CompareEntries(const AddressList& list, size_t a, size_t b, SortState sort) {
-    if (sort.Column < 0 || sort.Column >= FieldCount) return 0;
-    return CompareKeys(list.Field(a, sort.Column), list.Field(b, sort.Column), sort.Direction);
 }
 
 void ColumnClick(SortState& sort, int column) {

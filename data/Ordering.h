@@ -12,10 +12,6 @@ namespace quorvel {
 // one comes first. The result is multiplied by `direction` (+1 or -1).
 int CompareKeys(std::string_view a, std::string_view b, int direction);
 
-class AddressList;
-// Compares rows a and b of `list` by the sort state.
-int CompareEntries(const AddressList& list, size_t a, size_t b, SortState sort);
-
 // A click on the header of column i: the same column flips the direction,
 // another column sorts by it ascending. Only changes the state.
 void ColumnClick(SortState& sort, int column);

@@ -14,6 +14,7 @@
 #include "AddressList.h"
 #include "Errors.h"
 #include "FileChannel.h"
+#include "ListLoader.h"
 #include "TestFiles.h"
 
 using namespace quorvel;
@@ -225,14 +226,15 @@ private:
 };
 
 void Fill(AddressList& list, size_t n) {
-    list.BeginAppend();
+    ListLoader load(list);
+    load.BeginAppend();
     for (size_t i = 0; i < n; ++i) {
         const std::string name = "Name" + std::to_string(i);
         const std::string mail = "e" + std::to_string(i) + "@example.org";
         const std::string_view fields[FieldCount] = {name, "", "", "", "", "", "", mail};
-        list.AppendFields(fields);
+        load.AppendFields(fields);
     }
-    list.EndAppend(SortState{1, 1});  // an all-empty column: the order stays
+    load.EndAppend(SortState{1, 1});  // an all-empty column: the order stays
 }
 
 int SaveWith(FileWriter& ch, const std::string& path, const AddressList& list) {

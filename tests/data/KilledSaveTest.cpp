@@ -16,6 +16,7 @@
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "Errors.h"
+#include "ListLoader.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -28,15 +29,16 @@ using test::TempDir;
 // About 3 MB of addresses; `tag` makes every line of one list differ from
 // the other's.
 void FillList(AddressList& list, const std::string& tag) {
-    list.BeginAppend();
+    ListLoader load(list);
+    load.BeginAppend();
     for (int i = 0; i < 40000; ++i) {
         const std::string n = std::to_string(i);
         const std::string f[FieldCount] = {"Name" + n, tag + n, "Stra\xDF" "e " + n, "12345 Ort", "030 " + n,
                                            "0170 " + n, "01.02.80", "name" + n + "@example.org"};
         const std::string_view fields[FieldCount] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
-        list.AppendFields(fields);
+        load.AppendFields(fields);
     }
-    list.EndAppend(SortState{});
+    load.EndAppend(SortState{});
 }
 
 TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "AddressList.h"
+#include "ListLoader.h"
 #include "Ordering.h"
 
 using namespace quorvel;
@@ -159,13 +160,14 @@ TEST(Ordering, SortEqualsAStableSortByTheByteRule) {
         std::vector<std::string> keys(n);
         for (auto& k : keys) k = TrickyKey(rng);
         AddressList list;
-        list.BeginAppend();
+        ListLoader load(list);
+        load.BeginAppend();
         for (size_t i = 0; i < n; ++i) {
             const std::string id = std::to_string(i);
             const std::string_view fields[FieldCount] = {"", id, keys[i], "", "", "", "", ""};
-            list.AppendFields(fields);
+            load.AppendFields(fields);
         }
-        list.EndAppend(SortState{});  // no names: the file's order stays
+        load.EndAppend(SortState{});  // no names: the file's order stays
         for (const int direction : {1, -1}) {
             // what a stable sort makes of the list as it stands
             std::vector<size_t> expected(n);
@@ -201,13 +203,14 @@ TEST(Ordering, ListInOrderOrAllButOneRow) {
     for (const auto& c : cases) {
         const size_t n = c.keys.size();
         AddressList list;
-        list.BeginAppend();
+        ListLoader load(list);
+        load.BeginAppend();
         for (size_t i = 0; i < n; ++i) {
             const std::string id = std::to_string(i);
             const std::string_view fields[FieldCount] = {"", id, c.keys[i], "", "", "", "", ""};
-            list.AppendFields(fields);
+            load.AppendFields(fields);
         }
-        list.EndAppend(SortState{});  // no names: the given order stays
+        load.EndAppend(SortState{});  // no names: the given order stays
         Recorder recorder;
         list.SetObserver(&recorder);
         std::vector<std::string> expected(n);

@@ -28,6 +28,7 @@
 #include "AddressList.h"
 #include "Errors.h"
 #include "FileChannel.h"
+#include "ListLoader.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -39,13 +40,14 @@ using test::TempDir;
 using test::WriteBytes;
 
 void FillList(AddressList& list, const std::string& tag, int rows) {
-    list.BeginAppend();
+    ListLoader load(list);
+    load.BeginAppend();
     for (int i = 0; i < rows; ++i) {
         const std::string n = tag + std::to_string(i);
         const std::string_view fields[FieldCount] = {n, "Vorname", "", "", "", "", "", ""};
-        list.AppendFields(fields);
+        load.AppendFields(fields);
     }
-    list.EndAppend(SortState{});
+    load.EndAppend(SortState{});
 }
 
 std::string Joined(const AddressList& list) {

@@ -1,0 +1,136 @@
+#include "ListLoader.h"
+
+#include <cstring>
+
+#include "KeySort.h"
+#include "ListStore.h"
+
+namespace quorvel {
+
+void ListLoader::BeginAppend(size_t expectedBytes) {
+    list_.pending_.clear();
+    if (expectedBytes > 0) {
+        // Address lines are rarely shorter than 16 bytes; the reserve stays
+        // untouched address space where it is too large.
+        list_.pending_.reserve(expectedBytes / 16 + 16);
+    }
+}
+
+void ListLoader::AppendFields(const std::string_view (&fields)[FieldCount]) {
+    list_.pending_.push_back(list_.MakeRow(fields));
+}
+
+char* ListLoader::Room(size_t n, size_t& size) { return list_.store_->Room(n, size); }
+
+void ListLoader::ReleaseRoomAfter(const char* room, const char* used) {
+    list_.store_->ReleaseRoomAfter(room, used);
+}
+
+ListLoader::Row ListLoader::SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]) {
+    Row row;
+    row.data = data;
+    if (ends[FieldCount - 1] < kLongRow) {
+        for (int i = 0; i < FieldCount; ++i) row.end[i] = static_cast<uint8_t>(ends[i]);
+    } else {
+        row.end[FieldCount - 1] = kLongRow;  // the LongRow is still to be made
+    }
+    return row;
+}
+
+void ListLoader::AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]) {
+    if (ends[FieldCount - 1] < kLongRow) {
+        list_.pending_.push_back(SeparatedRow(data, ends));
+        return;
+    }
+    auto* l = reinterpret_cast<LongRow*>(list_.store_->Allocate(sizeof(LongRow), alignof(LongRow)));
+    l->bytes = data;
+    for (int i = 0; i < FieldCount; ++i) {
+        l->start[i] = i == 0 ? 0 : ends[i - 1] + 1;
+        l->end[i] = ends[i];
+    }
+    Row row;
+    row.data = reinterpret_cast<const char*>(l);
+    row.end[FieldCount - 1] = kLongRow;
+    list_.pending_.push_back(row);
+}
+
+ListLoader::Batch::Batch(size_t expectedBytes) {
+    if (expectedBytes > 0) rows.reserve(expectedBytes / 16 + 16);  // as BeginAppend
+}
+
+void ListLoader::AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]) {
+    if (ends[FieldCount - 1] >= kLongRow) {
+        // made a long row when the batch is appended: the store is this thread's
+        batch.longEnds.emplace_back();
+        std::memcpy(batch.longEnds.back().ends, ends, sizeof ends);
+    }
+    batch.rows.push_back(SeparatedRow(data, ends));
+}
+
+void ListLoader::AppendBatch(Batch& batch) {
+    AddressList::Rows& pending = list_.pending_;
+    pending.reserve(pending.size() + batch.rows.size());
+    size_t longs = 0;
+    for (const Row& row : batch.rows) {
+        if (row.end[FieldCount - 1] == kLongRow) {
+            AppendSeparated(row.data, batch.longEnds[longs++].ends);
+        } else {
+            pending.push_back(row);
+        }
+    }
+    AddressList::Rows().swap(batch.rows);
+    std::vector<Batch::LongEnds>().swap(batch.longEnds);
+}
+
+void ListLoader::EndAppend(SortState sort) {
+    AddressList::Rows& pending = list_.pending_;
+    AddressList::Rows& rows = list_.rows_;
+    ListObserver* const observer = list_.observer_;
+    if (pending.empty()) return;
+    size_t named = 0;  // rows up to and including the last one with a name
+    for (size_t i = pending.size(); i > 0; --i) {
+        if (!AddressList::FieldOf(pending[i - 1], FieldName).empty()) {
+            named = i;
+            break;
+        }
+    }
+    const size_t first = rows.size();
+    if (first == 0) {
+        // Place the rows before the views see them: one insertion, no reorder.
+        // Rows after the last named one keep their places at the end.
+        list_.SortPrefix(pending, named, sort);
+        if (observer) observer->RowsAboutToBeAppended(0, pending.size());
+        rows.swap(pending);
+        pending.clear();
+        pending.shrink_to_fit();
+        if (observer) observer->RowsAppended();
+        return;
+    }
+    if (observer) observer->RowsAboutToBeAppended(first, pending.size());
+    rows.insert(rows.end(), pending.begin(), pending.end());
+    pending.clear();
+    pending.shrink_to_fit();
+    if (observer) observer->RowsAppended();
+    if (named > 0) list_.SortPrefix(rows, first + named, sort);
+}
+
+bool JoinedFields(const AddressList& list, size_t row, std::string_view& line) {
+    // Writers go through the rows in order, and the rows' bytes lie all over
+    // the store: ask for those of a later row now, so they are there when
+    // that row's turn comes.
+    constexpr size_t kAhead = 16;
+    if (row + kAhead < list.rows_.size()) {
+        if (const char* ahead = list.rows_[row + kAhead].data) {
+            keysort::Prefetch(ahead);
+            keysort::Prefetch(ahead + 64);
+        }
+    }
+    const AddressList::Row& r = list.rows_[row];
+    if (r.data == nullptr || r.end[FieldCount - 1] == kLongRow) return false;
+    for (int k = 0; k < FieldCount - 1; ++k)
+        if (r.data[r.end[k]] != ',') return false;
+    line = std::string_view(r.data, r.end[FieldCount - 1]);
+    return true;
+}
+
+}  // namespace quorvel

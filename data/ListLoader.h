@@ -1,0 +1,80 @@
+#pragma once
+// The address file's way into an AddressList: rows made straight from the
+// bytes a file was read into, so those bytes are copied once, and a row read
+// back as the line it came from. Only the file reader and writer (and tests
+// that build large lists) use it; the commands see AddressList.h alone.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "AddressList.h"
+
+namespace quorvel {
+
+// A bulk load. Rows appended between BeginAppend and EndAppend are not part
+// of the list (Count, observers) until EndAppend, which adds them at the end
+// and places them as one full re-sort after every row with a non-empty name
+// would: the rows up to the last one with a name are sorted stably by
+// `sort`, trailing rows with empty names stay at the end in their order.
+class ListLoader {
+public:
+    explicit ListLoader(AddressList& list) : list_(list) {}
+
+    void BeginAppend(size_t expectedBytes = 0);
+    void AppendFields(const std::string_view (&fields)[FieldCount]);
+    void EndAppend(SortState sort);
+
+    // Room gives at least `n` writable bytes (their number in `size`) that
+    // stay where they are as long as rows point into them. AppendSeparated
+    // adds a row whose bytes lie there: field k is
+    // data[k == 0 ? 0 : ends[k-1] + 1, ends[k]), one byte between each field
+    // and the next; data[ends[7]] must be readable. Only between BeginAppend
+    // and EndAppend.
+    // Room may be called from two threads at once.
+    char* Room(size_t n, size_t& size);
+    void AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]);
+    // The memory of the Room that begins at `room` after `used` (the end of
+    // the last line kept; outside the room: all of it) goes back to the
+    // system.
+    void ReleaseRoomAfter(const char* room, const char* used);
+
+    // Rows of a bulk load made on another thread, from lines that come
+    // after those appended so far, while this thread appends its own.
+    // AppendSeparated into a batch touches nothing but the batch.
+    class Batch;
+    static void AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]);
+    // Appends the batch's rows after those appended so far, emptying it.
+    void AppendBatch(Batch& batch);
+
+private:
+    using Row = AddressList::Row;
+    using LongRow = AddressList::LongRow;
+    // The short-form row of a line whose fields end at `ends` (a long one
+    // only marked as such).
+    static Row SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]);
+
+    AddressList& list_;
+};
+
+class ListLoader::Batch {
+public:
+    // `expectedBytes`: about how many bytes its lines hold (0: unknown).
+    explicit Batch(size_t expectedBytes = 0);
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+private:
+    friend class ListLoader;
+    struct LongEnds {
+        uint32_t ends[FieldCount];
+    };
+    AddressList::Rows rows;
+    std::vector<LongEnds> longEnds;  // of its rows too long for the short form, in order
+};
+
+// The row's eight fields joined by commas, when the list holds them as one
+// piece like that (true), so a writer can copy the line at once.
+bool JoinedFields(const AddressList& list, size_t row, std::string_view& line);
+
+}  // namespace quorvel
