@@ -1,15 +1,9 @@
 #include "AddressEntry.h"
 
 namespace quorvel {
-namespace {
-constexpr std::string AddressEntry::* kFields[FieldCount] = {
-    &AddressEntry::Name, &AddressEntry::VName, &AddressEntry::Str, &AddressEntry::PLZ,
-    &AddressEntry::Tel, &AddressEntry::Handy, &AddressEntry::Geb, &AddressEntry::Email,
-};
-}  // namespace
 
-std::string& AddressEntry::Field(int i) { return this->*kFields[i]; }
-const std::string& AddressEntry::Field(int i) const { return this->*kFields[i]; }
+std::string& AddressEntry::Field(int i) { return this->*kFields[i].Member; }
+const std::string& AddressEntry::Field(int i) const { return this->*kFields[i].Member; }
 
 bool AddressEntry::operator==(const AddressEntry& o) const {
     for (int i = 0; i < FieldCount; ++i)

@@ -36,4 +36,25 @@ struct AddressEntry {
     bool operator!=(const AddressEntry& o) const { return !(*this == o); }
 };
 
+// The eight fields in file order, which is also the order of the list's
+// columns and of the printed line: a new field is a new row here (and a
+// member above). Texts are Windows-1252 bytes.
+struct FieldInfo {
+    std::string AddressEntry::*Member;
+    const char* Caption;  // the list's column header
+    const char* Label;    // the data entry dialog's label; the street's reads "Strasse" there
+    int Width;            // the column's width in pixels when the window opens
+};
+
+inline constexpr FieldInfo kFields[FieldCount] = {
+    {&AddressEntry::Name, "Name", "Name", 60},
+    {&AddressEntry::VName, "Vorname", "Vorname", 60},
+    {&AddressEntry::Str, "Stra\xDF" "e", "Strasse", 90},
+    {&AddressEntry::PLZ, "PLZ / Ort", "PLZ / Ort", 90},
+    {&AddressEntry::Tel, "Telefon", "Telefon", 90},
+    {&AddressEntry::Handy, "Handy", "Handy", 90},
+    {&AddressEntry::Geb, "Geburtstag", "Geburtstag", 70},
+    {&AddressEntry::Email, "E-Mail", "E-Mail", 90},
+};
+
 }  // namespace quorvel

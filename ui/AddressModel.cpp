@@ -5,13 +5,6 @@
 #include "LongFields.h"
 
 namespace quorvel {
-namespace {
-
-const char16_t* const kCaptions[FieldCount] = {
-    u"Name", u"Vorname", u"Stra\u00DFe", u"PLZ / Ort", u"Telefon", u"Handy", u"Geburtstag", u"E-Mail",
-};
-
-}  // namespace
 
 AddressModel::AddressModel(AddressList& list, std::function<SortState()> sortState, QObject* parent)
     : QAbstractTableModel(parent), list_(list), sortState_(std::move(sortState)) {
@@ -39,7 +32,7 @@ QVariant AddressModel::data(const QModelIndex& index, int role) const {
 QVariant AddressModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= FieldCount)
         return QVariant();
-    return QString::fromUtf16(kCaptions[section]);
+    return FromCp1252(kFields[section].Caption);
 }
 
 Qt::ItemFlags AddressModel::flags(const QModelIndex& index) const {

@@ -58,23 +58,6 @@ TDataForm::TDataForm(QWidget* parent)
     // first showing, so later showings come up where the user left it.
     move(726, 126);
 
-    auto label = [this](const char* name, const char* caption, int left, int top, int width, int height) {
-        auto* l = new QLabel(QString::fromUtf8(caption), this);
-        l->setObjectName(QLatin1String(name));
-        // Labels size themselves to their text, so a wider fallback font
-        // does not cut them off.
-        const QSize hint = l->sizeHint();
-        l->setGeometry(left, top, std::max(width, hint.width()), std::max(height, hint.height()));
-        return l;
-    };
-    auto edit = [this](const char* name, int left, int top, int width, int height) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QLatin1String(name));
-        e->setGeometry(left, top, width, height);
-        e->setMaxLength(std::numeric_limits<int>::max());
-        e->installEventFilter(this);
-        return e;
-    };
     auto button = [this](const char* name, const char* caption, int left, int top) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QLatin1String(name));
@@ -86,15 +69,44 @@ TDataForm::TDataForm(QWidget* parent)
         return b;
     };
 
-    LName = label("LName", "Name", 8, 8, 28, 13);
-    LVName = label("LVName", "Vorname", 136, 8, 42, 13);
-    EName = edit("EName", 8, 24, 121, 21);
-    EVName = edit("EVName", 136, 24, 121, 21);
-    LStr = label("LStr", "Strasse", 8, 48, 35, 13);
-    EStr = edit("EStr", 8, 64, 249, 21);
-    LPLZ = label("LPLZ", "PLZ / Ort", 8, 88, 45, 13);
-    LGeb = label("LGeb", "Geburtstag", 136, 88, 52, 13);
-    EPLZ = edit("EPLZ", 8, 104, 121, 21);
+    // Each field's label and box, in field order, the label 16 pixels above
+    // its box. The birthday's box is the picker, made below.
+    const struct {
+        QLabel* TDataForm::*label;
+        const char* labelName;
+        int labelWidth;
+        QLineEdit* TDataForm::*box;
+        const char* boxName;
+        int left, top, boxWidth;
+    } places[quorvel::FieldCount] = {
+        {&TDataForm::LName, "LName", 28, &TDataForm::EName, "EName", 8, 8, 121},
+        {&TDataForm::LVName, "LVName", 42, &TDataForm::EVName, "EVName", 136, 8, 121},
+        {&TDataForm::LStr, "LStr", 35, &TDataForm::EStr, "EStr", 8, 48, 249},
+        {&TDataForm::LPLZ, "LPLZ", 45, &TDataForm::EPLZ, "EPLZ", 8, 88, 121},
+        {&TDataForm::LTel, "LTel", 36, &TDataForm::ETel, "ETel", 8, 128, 121},
+        {&TDataForm::LHandy, "LHandy", 31, &TDataForm::EHandy, "EHandy", 136, 128, 121},
+        {&TDataForm::LGeb, "LGeb", 52, nullptr, nullptr, 136, 88, 0},
+        {&TDataForm::LEmail, "LEmail", 29, &TDataForm::EEmail, "EEmail", 8, 168, 249},
+    };
+    for (int i = 0; i < quorvel::FieldCount; ++i) {
+        const auto& p = places[i];
+        auto* l = new QLabel(quorvel::FromCp1252(quorvel::kFields[i].Label), this);
+        l->setObjectName(QLatin1String(p.labelName));
+        // Labels size themselves to their text, so a wider fallback font
+        // does not cut them off.
+        const QSize hint = l->sizeHint();
+        l->setGeometry(p.left, p.top, std::max(p.labelWidth, hint.width()), std::max(13, hint.height()));
+        this->*p.label = l;
+        boxes_[i] = nullptr;
+        if (p.box == nullptr) continue;
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(p.boxName));
+        e->setGeometry(p.left, p.top + 16, p.boxWidth, 21);
+        e->setMaxLength(std::numeric_limits<int>::max());
+        e->installEventFilter(this);
+        this->*p.box = e;
+        boxes_[i] = e;
+    }
 
     DTPGeb = new QDateEdit(this);
     DTPGeb->setObjectName(QStringLiteral("DTPGeb"));
@@ -105,20 +117,11 @@ TDataForm::TDataForm(QWidget* parent)
     DTPGeb->setDate(Today());
     DTPGeb->installEventFilter(this);
 
-    LTel = label("LTel", "Telefon", 8, 128, 36, 13);
-    LHandy = label("LHandy", "Handy", 136, 128, 31, 13);
-    ETel = edit("ETel", 8, 144, 121, 21);
-    EHandy = edit("EHandy", 136, 144, 121, 21);
-    LEmail = label("LEmail", "E-Mail", 8, 168, 29, 13);
-    EEmail = edit("EEmail", 8, 184, 249, 21);
     BOK = button("BOK", "&OK", 8, 216);
     BCancel = button("BCancel", "&Abbrechen", 184, 216);
 
     connect(BOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
-
-    QLineEdit* const boxes[] = {EName, EVName, EStr, EPLZ, ETel, EHandy, nullptr, EEmail};
-    std::copy(std::begin(boxes), std::end(boxes), boxes_);
 
     // The picker stands between the postcode and the telephone but is
     // reached last, after the two buttons.

@@ -42,7 +42,6 @@ namespace {
 // unsaved changes, and how the list is ordered.
 quorvel::DocumentState Document;
 
-constexpr int kColumnWidths[quorvel::FieldCount] = {60, 60, 90, 90, 90, 90, 70, 90};
 constexpr int kMinimumColumnWidth = 60;
 
 // Hints travel with the commands but are shown nowhere; the category only
@@ -369,7 +368,7 @@ void TAddressForm::CreateList() {
     // A divider may be dragged below the minimum; the minimum is applied
     // when the mouse button is released.
     header->setMinimumSectionSize(0);
-    for (int i = 0; i < quorvel::FieldCount; ++i) LVAddressen->setColumnWidth(i, kColumnWidths[i]);
+    for (int i = 0; i < quorvel::FieldCount; ++i) LVAddressen->setColumnWidth(i, quorvel::kFields[i].Width);
     header->viewport()->installEventFilter(this);
     connect(header, &QHeaderView::sectionClicked, this,
             [this](int column) { quorvel::RunGuarded(this, [&] { LVAddressenColumnClick(column); }); });
