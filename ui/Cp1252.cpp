@@ -6,7 +6,8 @@
 namespace quorvel {
 namespace {
 
-// 0x80..0x9F; the rest of the bytes are Latin-1.
+// 0x80..0x9F; the rest of the bytes are Latin-1. An undefined byte maps to
+// itself, and this table is where they are listed.
 constexpr char16_t kHigh[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -22,6 +23,8 @@ char EncodeChar(char16_t c) {
 }
 
 }  // namespace
+
+bool Cp1252Undefined(unsigned char byte) { return byte >= 0x80 && byte < 0xA0 && kHigh[byte - 0x80] == byte; }
 
 QString FromCp1252(std::string_view bytes) {
     QString out(static_cast<qsizetype>(bytes.size()), Qt::Uninitialized);

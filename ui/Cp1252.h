@@ -6,9 +6,12 @@
 
 namespace quorvel {
 
-// Every byte maps to one character; the five bytes Windows-1252 leaves
-// undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the C1 controls of the
-// same value, so decoding and encoding give back every byte.
+// The five bytes Windows-1252 leaves undefined: 0x81, 0x8D, 0x8F, 0x90 and
+// 0x9D. They have no glyph of their own.
+bool Cp1252Undefined(unsigned char byte);
+
+// Every byte maps to one character; the undefined bytes map to the C1
+// controls of the same value, so decoding and encoding give back every byte.
 QString FromCp1252(std::string_view bytes);
 
 // Characters Windows-1252 cannot hold become "?" (never 0x1A, which would

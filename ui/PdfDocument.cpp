@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <utility>
 
+#include "Cp1252.h"
+
 namespace quorvel {
 
 namespace {
@@ -173,8 +175,7 @@ void PdfDocument::Begin() {
     // glyph: they show as blanks of the width they were measured with.
     std::string blanks;
     for (int code = 0; code < 256; ++code) {
-        const bool open = code < 0x20 || code == 0x7F || code == 0x81 || code == 0x8D || code == 0x8F ||
-                          code == 0x90 || code == 0x9D;
+        const bool open = code < 0x20 || code == 0x7F || Cp1252Undefined(static_cast<unsigned char>(code));
         if (open) blanks += " " + std::to_string(code) + " /space";
     }
     std::string widths;

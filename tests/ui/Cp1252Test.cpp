@@ -19,3 +19,10 @@ TEST(Cp1252, CharactersOutsideBecomeQuestionMarks) {
     EXPECT_EQ(ToCp1252(QString::fromUtf8("Stra\xC3\x9F" "e \xE2\x82\xAC \xE2\x98\x83 \xF0\x9F\x98\x80")),
               std::string("Stra\xDF" "e \x80 ? ?"));
 }
+
+TEST(Cp1252, FiveBytesAreUndefined) {
+    std::string undefined;
+    for (int b = 0; b < 256; ++b)
+        if (quorvel::Cp1252Undefined(static_cast<unsigned char>(b))) undefined.push_back(static_cast<char>(b));
+    EXPECT_EQ(undefined, "\x81\x8D\x8F\x90\x9D");
+}
