@@ -50,6 +50,7 @@ TEST(FileChannelReading, LineRules) {
         {"CR LF", "a\r\nb\r\n", {"a", "b"}},
         {"LF and no last line end", "a\nb", {"a", "b"}},
         {"lone CR dropped", "a\rb\n\rc\r", {"ab", "c"}},
+        {"every lone CR of a line dropped", "a\rb\rc\n", {"abc"}},
         {"CR CR LF", "a\r\r\nb", {"a", "b"}},
         {"empty lines", "\r\n\n\r\n", {"", "", ""}},
         {"0x1A at a line start ends the data", "a\n\x1A" "b\nc\n", {"a"}},
