@@ -444,122 +444,161 @@ struct SizeFigures {
     bool sameAsGnu = false;
 };
 
-int Main(int argc, char** argv) {
+// What the command line asks for.
+struct Options {
     std::string dataDir = "bench-data";
     int runs = 5;
     std::vector<size_t> sizes = {10000, 100000, 1000000};
     std::vector<size_t> literalSizes = {10000, 20000};
     int literalRuns = 3;
+};
+
+// False on anything it does not take.
+bool ParseOptions(int argc, char** argv, Options& o) {
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool more = i + 1 < argc;
-        if (a == "--data" && more) dataDir = argv[++i];
-        else if (a == "--runs" && more) runs = std::max(1, std::atoi(argv[++i]));
-        else if (a == "--sizes" && more) sizes = ParseSizes(argv[++i]);
-        else if (a == "--literal" && more) literalSizes = ParseSizes(argv[++i]);
-        else if (a == "--quick") { runs = 3; literalRuns = 1; }
-        else return bench::UsageExit(kUsage, argc, argv);
+        if (a == "--data" && more) o.dataDir = argv[++i];
+        else if (a == "--runs" && more) o.runs = std::max(1, std::atoi(argv[++i]));
+        else if (a == "--sizes" && more) o.sizes = ParseSizes(argv[++i]);
+        else if (a == "--literal" && more) o.literalSizes = ParseSizes(argv[++i]);
+        else if (a == "--quick") { o.runs = 3; o.literalRuns = 1; }
+        else return false;
     }
+    return true;
+}
+
+// The programs the runs start; "" for those that are not there.
+struct Programs {
+    std::string self, printer, window, realPrint, enscript, a2ps;
+};
+
+Programs FindPrograms() {
+    Programs p;
+    p.self = Self();
+    p.printer = Sibling(p.self, "quorvel_bench_print");
+    p.window = Sibling(p.self, "quorvel_bench_window");
+    p.realPrint = Sibling(p.self, "quorvel_bench_real_print");
+    p.enscript = OnPath("enscript");
+    p.a2ps = OnPath("a2ps");
+    return p;
+}
+
+// Every figure the tables show.
+struct Results {
+    std::vector<SizeFigures> all;
+    std::map<size_t, Figures> literal;
+    std::map<size_t, Figures> literalOpen;
+    Figures real;          // a real print of 5,000 entries
+    Figures win, winCore;  // the window, and the Open it does without it
+};
+
+// ---- runs
+
+// One size: the job beside GNU sort and the bare copy, open, sort, save and
+// the print layout beside enscript and a2ps.
+SizeFigures MeasureSize(const Options& o, const Programs& p, const std::string& work, size_t n) {
+    const int runs = o.runs;
+    const std::string& self = p.self;
+    SizeFigures f;
+    f.n = n;
+    const std::string file = DataFile(o.dataDir, n);
+    f.bytes = FileSize(file);
+    const std::string jobOut = work + "/job-" + std::to_string(n) + ".csv";
+    const std::string gnuOut = work + "/gnu-" + std::to_string(n) + ".csv";
+    const std::string copyOut = work + "/copy-" + std::to_string(n) + ".csv";
+    std::printf("measuring %s entries (%.1f MB), %d runs each ...\n", Thousands(n).c_str(),
+                static_cast<double>(f.bytes) / 1e6, runs);
+    std::fflush(stdout);
+    // The job, GNU sort and the bare copy take turns, so all meet the
+    // same machine.
+    for (int r = 0; r < runs; ++r) {
+        f.job.Add(Spawn({self, "--child", "job", file, jobOut}));
+        f.gnu.Add(Spawn({"sort", "-s", "-t,", "-k2,2", file}, gnuOut, true));
+        f.copy.Add(Spawn({self, "--child", "copy", file, copyOut}));
+    }
+    // The job's file must hold the rows by first name, equal first names
+    // by name, equal both in file order: two stable GNU sorts give that.
+    const std::string expected = work + "/expected-" + std::to_string(n) + ".csv";
+    Spawn({"sh", "-c", "sort -s -t, -k1,1 \"$0\" | sort -s -t, -k2,2 > \"$1\"", file, expected}, "", true);
+    f.sameAsGnu = SameBytes(jobOut, expected);
+    for (int r = 0; r < runs; ++r) f.open.Add(Spawn({self, "--child", "open", file}));
+    for (int r = 0; r < runs; ++r) f.sort.Add(Spawn({self, "--child", "sort", file}));
+    for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
+    // The layout, then enscript and a2ps on the same file: 8-point
+    // Helvetica, one page a sheet, no headers, Latin-1, PostScript thrown
+    // away as ours is never drawn. Three turns give the median.
+    if (!p.printer.empty()) {
+        for (int r = 0; r < std::min(runs, 3); ++r) {
+            const Run ours = Spawn({p.printer, file});
+            f.print.Add(ours);
+            if (!p.enscript.empty()) {
+                const Run theirs = Spawn({p.enscript, "-q", "-B", "-f", "Helvetica8", "-X", "latin1", "-p", "/dev/null", file});
+                f.enscript.Add(theirs);
+                if (ours.ok && theirs.ok) f.vsEnscript.push_back(ours.wall / theirs.wall);
+            }
+            if (!p.a2ps.empty()) {
+                const Run theirs = Spawn({p.a2ps, "-q", "-1", "-B", "--borders=no", "-f", "8", "-X", "latin1", "-o", "/dev/null", file});
+                f.a2ps.Add(theirs);
+                if (ours.ok && theirs.ok) f.vsA2ps.push_back(ours.wall / theirs.wall);
+            }
+        }
+    }
+    return f;
+}
+
+// The files first (generating is not measured), then every run.
+bool MeasureAll(const Options& o, const Programs& p, Results& res) {
+    const std::string& dataDir = o.dataDir;
+    const int runs = o.runs;
+    const std::string& self = p.self;
     ::mkdir(dataDir.c_str(), 0755);
     const std::string work = dataDir + "/work";
     ::mkdir(work.c_str(), 0755);
-    const std::string self = Self();
-    const std::string printer = Sibling(self, "quorvel_bench_print");
-    const std::string window = Sibling(self, "quorvel_bench_window");
-    const std::string realPrint = Sibling(self, "quorvel_bench_real_print");
-    const std::string enscript = OnPath("enscript");
-    const std::string a2ps = OnPath("a2ps");
 
-    for (const size_t n : sizes) {
+    for (const size_t n : o.sizes) {
         if (!EnsureFile(DataFile(dataDir, n), n)) {
             std::fprintf(stderr, "cannot write %s\n", DataFile(dataDir, n).c_str());
-            return 1;
+            return false;
         }
     }
-    for (const size_t n : literalSizes) {
-        if (!EnsureFile(DataFile(dataDir, n), n)) return 1;
-    }
-
-    std::vector<SizeFigures> all;
-    for (const size_t n : sizes) {
-        SizeFigures f;
-        f.n = n;
-        const std::string file = DataFile(dataDir, n);
-        f.bytes = FileSize(file);
-        const std::string jobOut = work + "/job-" + std::to_string(n) + ".csv";
-        const std::string gnuOut = work + "/gnu-" + std::to_string(n) + ".csv";
-        const std::string copyOut = work + "/copy-" + std::to_string(n) + ".csv";
-        std::printf("measuring %s entries (%.1f MB), %d runs each ...\n", Thousands(n).c_str(),
-                    static_cast<double>(f.bytes) / 1e6, runs);
-        std::fflush(stdout);
-        // The job, GNU sort and the bare copy take turns, so all meet the
-        // same machine.
-        for (int r = 0; r < runs; ++r) {
-            f.job.Add(Spawn({self, "--child", "job", file, jobOut}));
-            f.gnu.Add(Spawn({"sort", "-s", "-t,", "-k2,2", file}, gnuOut, true));
-            f.copy.Add(Spawn({self, "--child", "copy", file, copyOut}));
-        }
-        // The job's file must hold the rows by first name, equal first names
-        // by name, equal both in file order: two stable GNU sorts give that.
-        const std::string expected = work + "/expected-" + std::to_string(n) + ".csv";
-        Spawn({"sh", "-c", "sort -s -t, -k1,1 \"$0\" | sort -s -t, -k2,2 > \"$1\"", file, expected}, "", true);
-        f.sameAsGnu = SameBytes(jobOut, expected);
-        for (int r = 0; r < runs; ++r) f.open.Add(Spawn({self, "--child", "open", file}));
-        for (int r = 0; r < runs; ++r) f.sort.Add(Spawn({self, "--child", "sort", file}));
-        for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
-        // The layout, then enscript and a2ps on the same file: 8-point
-        // Helvetica, one page a sheet, no headers, Latin-1, PostScript thrown
-        // away as ours is never drawn. Three turns give the median.
-        if (!printer.empty()) {
-            for (int r = 0; r < std::min(runs, 3); ++r) {
-                const Run ours = Spawn({printer, file});
-                f.print.Add(ours);
-                if (!enscript.empty()) {
-                    const Run theirs = Spawn({enscript, "-q", "-B", "-f", "Helvetica8", "-X", "latin1", "-p", "/dev/null", file});
-                    f.enscript.Add(theirs);
-                    if (ours.ok && theirs.ok) f.vsEnscript.push_back(ours.wall / theirs.wall);
-                }
-                if (!a2ps.empty()) {
-                    const Run theirs = Spawn({a2ps, "-q", "-1", "-B", "--borders=no", "-f", "8", "-X", "latin1", "-o", "/dev/null", file});
-                    f.a2ps.Add(theirs);
-                    if (ours.ok && theirs.ok) f.vsA2ps.push_back(ours.wall / theirs.wall);
-                }
-            }
-        }
-        all.push_back(f);
+    for (const size_t n : o.literalSizes) {
+        if (!EnsureFile(DataFile(dataDir, n), n)) return false;
     }
 
-    std::map<size_t, Figures> literal;
-    std::map<size_t, Figures> literalOpen;
-    for (const size_t n : literalSizes) {
+    for (const size_t n : o.sizes) res.all.push_back(MeasureSize(o, p, work, n));
+
+    for (const size_t n : o.literalSizes) {
         std::printf("measuring the line-by-line re-sort at %s entries ...\n", Thousands(n).c_str());
         std::fflush(stdout);
-        for (int r = 0; r < literalRuns; ++r) literal[n].Add(Spawn({self, "--child", "literal", DataFile(dataDir, n)}));
-        for (int r = 0; r < runs; ++r) literalOpen[n].Add(Spawn({self, "--child", "open", DataFile(dataDir, n)}));
+        for (int r = 0; r < o.literalRuns; ++r) res.literal[n].Add(Spawn({self, "--child", "literal", DataFile(dataDir, n)}));
+        for (int r = 0; r < runs; ++r) res.literalOpen[n].Add(Spawn({self, "--child", "open", DataFile(dataDir, n)}));
     }
 
     // A real print of 5,000 entries to the default printer.
-    Figures real;
-    if (!realPrint.empty() && std::getenv("CUPS_SERVER")) {
+    if (!p.realPrint.empty() && std::getenv("CUPS_SERVER")) {
         std::printf("measuring a real print of 5,000 entries ...\n");
         std::fflush(stdout);
-        for (int r = 0; r < runs; ++r) real.Add(Spawn({realPrint, "5000"}));
+        for (int r = 0; r < runs; ++r) res.real.Add(Spawn({p.realPrint, "5000"}));
     }
 
     // The window opens right after start-up, so the rows are placed by
     // name: its core counterpart is the Open under that state, taking turns.
-    Figures win, winCore;
-    if (!window.empty() && !sizes.empty()) {
-        const std::string file = DataFile(dataDir, sizes.back());
-        std::printf("measuring the window with %s entries ...\n", Thousands(sizes.back()).c_str());
+    if (!p.window.empty() && !o.sizes.empty()) {
+        const std::string file = DataFile(dataDir, o.sizes.back());
+        std::printf("measuring the window with %s entries ...\n", Thousands(o.sizes.back()).c_str());
         std::fflush(stdout);
         for (int r = 0; r < runs; ++r) {
-            win.Add(Spawn({window, file}));
-            winCore.Add(Spawn({self, "--child", "open0", file}));
+            res.win.Add(Spawn({p.window, file}));
+            res.winCore.Add(Spawn({self, "--child", "open0", file}));
         }
     }
+    return true;
+}
 
-    // ---- tables
+// ---- the report
+
+void PrintSizeTable(int runs, const std::vector<SizeFigures>& all) {
     std::printf("\nAll times are medians of %d runs, each in a fresh process started after a\n"
                 "sync; memory is the peak resident size of that process. \"job\" = open +\n"
                 "click on \"Vorname\" + safe save, timed as a whole process, like GNU sort\n"
@@ -582,9 +621,11 @@ int Main(int argc, char** argv) {
     }
     std::printf("\nopen: read under first name descending; sort: the slowest of the 16 header\n"
                 "clicks (each column, then again); save: the safe save including fsync and rename.\n");
+}
 
+void PrintDetails(const Programs& p, const Results& res) {
     std::printf("\nDetails (medians):\n");
-    for (const auto& f : all) {
+    for (const auto& f : res.all) {
         std::printf("  %s entries:\n", Thousands(f.n).c_str());
         std::printf("    job inside the process: open %s, sort %s, save %s, total %s; process %s\n",
                     Ms(f.job.Get("job.open")).c_str(), Ms(f.job.Get("job.sort")).c_str(),
@@ -616,8 +657,9 @@ int Main(int argc, char** argv) {
                      f.enscript.failed + f.a2ps.failed;
         if (failed) std::printf("    FAILED runs: %d\n", failed);
     }
-    if (printer.empty()) std::printf("  print layout: not measured (quorvel_bench_print is not built)\n");
-    if (enscript.empty() || a2ps.empty()) std::printf("  enscript or a2ps not installed: not compared\n");
+    if (p.printer.empty()) std::printf("  print layout: not measured (quorvel_bench_print is not built)\n");
+    if (p.enscript.empty() || p.a2ps.empty()) std::printf("  enscript or a2ps not installed: not compared\n");
+    const Figures& real = res.real;
     if (real.runs > 0) {
         std::printf("\nA real print of %.0f entries to the default printer: handed over after %s, events waited at most %s%s\n",
                     real.Get("realprint.entries"), Ms(real.Get("realprint")).c_str(), Ms(real.Get("realprint.wait")).c_str(),
@@ -625,8 +667,10 @@ int Main(int argc, char** argv) {
     } else {
         std::printf("\nA real print: not measured (no CUPS_SERVER, or quorvel_bench_real_print is not built)\n");
     }
+}
 
-    // Growth: time per entry should not rise faster than log n.
+// Growth: time per entry should not rise faster than log n.
+void PrintGrowth(const std::vector<SizeFigures>& all) {
     for (size_t i = 1; i < all.size(); ++i) {
         const auto& a = all[i - 1];
         const auto& b = all[i];
@@ -644,42 +688,58 @@ int Main(int argc, char** argv) {
         growth("job", a.job.Get("job"), b.job.Get("job"));
         if (a.print.runs > 0 && b.print.runs > 0) growth("print layout", a.print.Get("print"), b.print.Get("print"));
     }
+}
 
-    if (!literal.empty()) {
-        std::printf("\nThe line-by-line re-sort (a full stable sort after every line, fields compared afresh):\n");
-        std::printf("| entries | line by line | open | ratio |\n|---:|---:|---:|---:|\n");
-        double prev = NAN;
-        size_t prevN = 0;
-        for (const auto& [n, f] : literal) {
-            const double ours = literalOpen[n].Get("open");
-            std::printf("| %s | %s | %s | %s |\n", Thousands(n).c_str(), Ms(f.Get("literal")).c_str(), Ms(ours).c_str(),
-                        Ratio(f.Get("literal") / ours).c_str());
-            if (f.Get("literal.same") != 1) std::printf("  rows differ from the program's Open at %s entries!\n", Thousands(n).c_str());
-            if (!std::isnan(prev))
-                std::printf("  %s -> %s entries: line by line x%s, open x%s\n", Thousands(prevN).c_str(),
-                            Thousands(n).c_str(), Ratio(f.Get("literal") / prev).c_str(),
-                            Ratio(ours / literalOpen[prevN].Get("open")).c_str());
-            prev = f.Get("literal");
-            prevN = n;
-        }
+void PrintLiteral(const std::map<size_t, Figures>& literal, const std::map<size_t, Figures>& literalOpen) {
+    if (literal.empty()) return;
+    std::printf("\nThe line-by-line re-sort (a full stable sort after every line, fields compared afresh):\n");
+    std::printf("| entries | line by line | open | ratio |\n|---:|---:|---:|---:|\n");
+    double prev = NAN;
+    size_t prevN = 0;
+    for (const auto& [n, f] : literal) {
+        const double ours = literalOpen.at(n).Get("open");
+        std::printf("| %s | %s | %s | %s |\n", Thousands(n).c_str(), Ms(f.Get("literal")).c_str(), Ms(ours).c_str(),
+                    Ratio(f.Get("literal") / ours).c_str());
+        if (f.Get("literal.same") != 1) std::printf("  rows differ from the program's Open at %s entries!\n", Thousands(n).c_str());
+        if (!std::isnan(prev))
+            std::printf("  %s -> %s entries: line by line x%s, open x%s\n", Thousands(prevN).c_str(),
+                        Thousands(n).c_str(), Ratio(f.Get("literal") / prev).c_str(),
+                        Ratio(ours / literalOpen.at(prevN).Get("open")).c_str());
+        prev = f.Get("literal");
+        prevN = n;
     }
+}
 
-    if (win.runs > 0) {
-        const auto& big = all.back();
-        std::printf("\nThe main window (offscreen) with %s entries:\n", Thousands(big.n).c_str());
-        if (win.failed) std::printf("  FAILED runs: %d\n", win.failed);
-        std::printf("  open until the rows show %s (core open by name %s, ratio %s)\n", Ms(win.Get("window.open")).c_str(),
-                    Ms(winCore.Get("open")).c_str(), Ratio(win.Get("window.open") / winCore.Get("open")).c_str());
-        std::printf("  header click %s, second click %s\n", Ms(win.Get("window.click")).c_str(),
-                    Ms(win.Get("window.again")).c_str());
-        std::printf("  scrolling top to bottom: %s, slowest step %s over %.0f steps\n",
-                    Ms(win.Get("window.scroll")).c_str(), Ms(win.Get("window.scroll.worst")).c_str(),
-                    win.Get("window.scroll.steps"));
-        std::printf("  memory with the list loaded %s (file %s, ratio %s; %s before the Open); peak %s, after scrolling %s\n",
-                    Mb(win.Get("window.rssMB")).c_str(), Mb(static_cast<double>(big.bytes) / 1048576.0).c_str(),
-                    Ratio(win.Get("window.rssMB") * 1048576.0 / static_cast<double>(big.bytes)).c_str(),
-                    Mb(win.Get("window.emptyMB")).c_str(), Mb(win.Peak()).c_str(), Mb(win.Get("window.endMB")).c_str());
-    }
+void PrintWindow(const Results& res) {
+    const Figures& win = res.win;
+    if (win.runs == 0) return;
+    const auto& big = res.all.back();
+    std::printf("\nThe main window (offscreen) with %s entries:\n", Thousands(big.n).c_str());
+    if (win.failed) std::printf("  FAILED runs: %d\n", win.failed);
+    std::printf("  open until the rows show %s (core open by name %s, ratio %s)\n", Ms(win.Get("window.open")).c_str(),
+                Ms(res.winCore.Get("open")).c_str(), Ratio(win.Get("window.open") / res.winCore.Get("open")).c_str());
+    std::printf("  header click %s, second click %s\n", Ms(win.Get("window.click")).c_str(),
+                Ms(win.Get("window.again")).c_str());
+    std::printf("  scrolling top to bottom: %s, slowest step %s over %.0f steps\n",
+                Ms(win.Get("window.scroll")).c_str(), Ms(win.Get("window.scroll.worst")).c_str(),
+                win.Get("window.scroll.steps"));
+    std::printf("  memory with the list loaded %s (file %s, ratio %s; %s before the Open); peak %s, after scrolling %s\n",
+                Mb(win.Get("window.rssMB")).c_str(), Mb(static_cast<double>(big.bytes) / 1048576.0).c_str(),
+                Ratio(win.Get("window.rssMB") * 1048576.0 / static_cast<double>(big.bytes)).c_str(),
+                Mb(win.Get("window.emptyMB")).c_str(), Mb(win.Peak()).c_str(), Mb(win.Get("window.endMB")).c_str());
+}
+
+int Main(int argc, char** argv) {
+    Options options;
+    if (!ParseOptions(argc, argv, options)) return bench::UsageExit(kUsage, argc, argv);
+    const Programs programs = FindPrograms();
+    Results results;
+    if (!MeasureAll(options, programs, results)) return 1;
+    PrintSizeTable(options.runs, results.all);
+    PrintDetails(programs, results);
+    PrintGrowth(results.all);
+    PrintLiteral(results.literal, results.literalOpen);
+    PrintWindow(results);
     return 0;
 }
 
