@@ -13,10 +13,7 @@ cd "$(dirname "$0")/.."
 ./scripts/build.sh --bench
 mkdir -p build/bench-data
 # The real print goes to the PDF printer of a private CUPS scheduler.
-cups_private=$PWD/scripts/cups-private.sh
-cups_env=$("$cups_private" start)
-eval "$cups_env"
-trap '"$cups_private" stop' EXIT
+. scripts/private-cups.bash
 # The window is measured offscreen here, whatever the session uses.
 export QT_QPA_PLATFORM=offscreen
 ./build/bench/quorvel_bench --data build/bench-data "$@"

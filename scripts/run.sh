@@ -9,4 +9,4 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Start it from a desktop session, or under Xvfb: xvfb-run -a ./scripts/run.sh" >&2
   exit 1
 fi
-exec ./build/app/quorvel
+exec ./build-program/app/quorvel

@@ -5,9 +5,8 @@
 #
 #   ./scripts/sanitize.sh [ctest arguments]
 #
-# The print tests need a CUPS scheduler: scripts/test.sh calls this with its
-# private one running. Run alone, this starts that private scheduler itself
-# unless CUPS_SERVER already names one.
+# The print tests need the private CUPS scheduler: scripts/test.sh calls this
+# with it running; run alone, this starts it itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -28,12 +27,7 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVEL_SANITIZE=ON >/dev/null
 cmake --build build-asan -j"$(nproc)"
 
-if [ -z "${CUPS_SERVER:-}" ]; then
-    cups_private=$root/scripts/cups-private.sh
-    cups_env=$("$cups_private" start)
-    eval "$cups_env"
-    trap '"$cups_private" stop' EXIT
-fi
+. scripts/private-cups.bash
 
 cd build-asan
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -4,12 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/install-deps.sh test
 ./scripts/build.sh
-# The print tests print through a CUPS scheduler of the test run's own
-# (reached through CUPS_SERVER); the machine's printers stay untouched.
-cups_private=$PWD/scripts/cups-private.sh
-cups_env=$("$cups_private" start)
-eval "$cups_env"
-trap '"$cups_private" stop' EXIT
+# The print tests print through a CUPS scheduler of the test run's own.
+. scripts/private-cups.bash
 export QT_QPA_PLATFORM=offscreen
 cd build
 ctest --output-on-failure -j"$(nproc)" "$@"

@@ -29,6 +29,7 @@
 #include "AddressModel.h"
 #include "DesignFont.h"
 #include "ErrorBox.h"
+#include "EventHook.h"
 #include "FData.h"
 #include "FInfo.h"
 #include "Ordering.h"
@@ -48,8 +49,12 @@ constexpr int kMinimumColumnWidth = 60;
 // says which menu a command belongs to.
 const char* const kHintProperty = "hint";
 const char* const kCategoryProperty = "category";
-// Marks the name completion list of a file dialog.
+// Marks the name completion list of a file dialog that is looked after.
 const char* const kCompletionPopup = "quorvelCompletionPopup";
+
+// Whether a command changes the list. The print job reads the rows by
+// position while events run, so such commands wait until it is done.
+constexpr bool kChangesList = true;
 
 // The list view. Only the name can be edited in place: the edit key opens
 // the editor on the name of the current row, wherever in the row the user
@@ -80,6 +85,26 @@ protected:
 
 private:
     bool doubleClicked_ = false;
+};
+
+// The flat tool bar, with etched edge lines along the top and the bottom.
+class FlatToolBar : public QToolBar {
+public:
+    using QToolBar::QToolBar;
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        const QRect r = rect();
+        const QPalette& pal = palette();
+        p.fillRect(r, pal.window());
+        p.setPen(pal.color(QPalette::Dark));
+        p.drawLine(r.left(), r.top(), r.right(), r.top());
+        p.drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
+        p.setPen(pal.color(QPalette::Light));
+        p.drawLine(r.left(), r.top() + 1, r.right(), r.top() + 1);
+        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+    }
 };
 
 // The in-place editor takes a name of any length: Qt's line edit would cut
@@ -135,7 +160,6 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     resize(713, 427);
     // The tool bar is fixed, so it offers no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
-    installEventFilter(this);
 
     for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
                              "glyph5_edit", "glyph6_delete"})
@@ -209,27 +233,30 @@ void TAddressForm::CreateCommands() {
         const char* hint;
         int glyph;
         QKeySequence shortcut;
+        bool changesList;
         void (TAddressForm::*handler)();
     };
     const Command commands[] = {
         {FileNewCmd, "FileNewCmd", "File", "&New", "Create a new file", 0, QKeySequence(Qt::CTRL | Qt::Key_N),
-         &TAddressForm::FileNewCmdExecute},
+         kChangesList, &TAddressForm::FileNewCmdExecute},
         {FileOpenCmd, "FileOpenCmd", "File", "&Open...", "Open an existing file", 1,
-         QKeySequence(Qt::CTRL | Qt::Key_O), &TAddressForm::FileOpenCmdExecute},
+         QKeySequence(Qt::CTRL | Qt::Key_O), kChangesList, &TAddressForm::FileOpenCmdExecute},
         {FileSaveCmd, "FileSaveCmd", "File", "&Save", "Save current file", 2, QKeySequence(Qt::CTRL | Qt::Key_S),
-         &TAddressForm::FileSaveCmdExecute},
+         !kChangesList, &TAddressForm::FileSaveCmdExecute},
         {FileSaveAsCmd, "FileSaveAsCmd", "File", "Save &As...", "Save current file under a new name", -1,
-         QKeySequence(), &TAddressForm::FileSaveAsCmdExecute},
+         QKeySequence(), !kChangesList, &TAddressForm::FileSaveAsCmdExecute},
+        // A second Print while a job runs is refused by the printer itself.
         {FilePrintCmd, "FilePrintCmd", "File", "&Print", "Print current file", 3, QKeySequence(Qt::CTRL | Qt::Key_P),
-         &TAddressForm::FilePrintCmdExecute},
+         !kChangesList, &TAddressForm::FilePrintCmdExecute},
+        // Closing waits for the job (QueryClose).
         {FileExitCmd, "FileExitCmd", "File", "E&xit", "Exit this application", -1, QKeySequence(Qt::ALT | Qt::Key_X),
-         &TAddressForm::FileExitCmdExecute},
-        {EditAddCmd, "EditAddCmd", "Edit", "&Add", nullptr, 4, QKeySequence(Qt::CTRL | Qt::Key_A),
+         !kChangesList, &TAddressForm::FileExitCmdExecute},
+        {EditAddCmd, "EditAddCmd", "Edit", "&Add", nullptr, 4, QKeySequence(Qt::CTRL | Qt::Key_A), kChangesList,
          &TAddressForm::EditAddCmdExecute},
-        {EditEditCmd, "EditEditCmd", "Edit", "&Edit", nullptr, 5, QKeySequence(Qt::CTRL | Qt::Key_E),
+        {EditEditCmd, "EditEditCmd", "Edit", "&Edit", nullptr, 5, QKeySequence(Qt::CTRL | Qt::Key_E), kChangesList,
          &TAddressForm::EditEditCmdExecute},
         {EditDeleteCmd, "EditDeleteCmd", "Edit", "&Delete", nullptr, 6, QKeySequence(Qt::CTRL | Qt::Key_D),
-         &TAddressForm::EditDeleteCmdExecute},
+         kChangesList, &TAddressForm::EditDeleteCmdExecute},
     };
     for (const Command& c : commands) {
         QAction* action = new QAction(ActionList);
@@ -245,7 +272,9 @@ void TAddressForm::CreateCommands() {
         action->setShortcut(c.shortcut);
         action->setShortcutContext(Qt::WindowShortcut);
         const auto handler = c.handler;
-        connect(action, &QAction::triggered, this, [this, handler] { quorvel::RunGuarded(this, [&] { (this->*handler)(); }); });
+        const bool changesList = c.changesList;
+        connect(action, &QAction::triggered, this,
+                [this, handler, changesList] { RunCommand(changesList, [&] { (this->*handler)(); }); });
         // Shortcuts work anywhere in the window, whatever has the focus.
         addAction(action);
         c.action = action;
@@ -254,8 +283,12 @@ void TAddressForm::CreateCommands() {
     HelpAboutItem = new QAction(QStringLiteral("&About..."), this);
     HelpAboutItem->setObjectName(QStringLiteral("HelpAboutItem"));
     HelpAboutItem->setProperty(kHintProperty, QStringLiteral("Show program information"));
-    connect(HelpAboutItem, &QAction::triggered, this,
-            [this] { quorvel::RunGuarded(this, [this] { HelpAboutItemClick(); }); });
+    connect(HelpAboutItem, &QAction::triggered, this, [this] { RunCommand(!kChangesList, [this] { HelpAboutItemClick(); }); });
+}
+
+void TAddressForm::RunCommand(bool changesList, const std::function<void()>& command) {
+    if (changesList && Printing()) return;  // the list stays as the print job reads it
+    quorvel::RunGuarded(this, command);
 }
 
 void TAddressForm::CreateMenu() {
@@ -283,7 +316,7 @@ void TAddressForm::CreateMenu() {
 }
 
 void TAddressForm::CreateToolBar() {
-    ToolBar = new QToolBar(this);
+    ToolBar = new FlatToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
@@ -294,7 +327,6 @@ void TAddressForm::CreateToolBar() {
     ToolBar->layout()->setSpacing(0);
     ToolBar->layout()->setContentsMargins(4, 4, 4, 4);
     ToolBar->setFixedHeight(34);
-    ToolBar->installEventFilter(this);
     addToolBar(Qt::TopToolBarArea, ToolBar);
 
     auto button = [this](QAction* action, const char* name) {
@@ -323,7 +355,8 @@ void TAddressForm::CreateToolBar() {
     button(EditDeleteCmd, "TBEditDelete");
     // No tooltips, on these buttons nor on the overflow button shown when the
     // window is too narrow for all.
-    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) b->installEventFilter(this);
+    quorvel::SuppressToolTips(ToolBar);
+    for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) quorvel::SuppressToolTips(b);
 }
 
 void TAddressForm::CreateList() {
@@ -369,16 +402,33 @@ void TAddressForm::CreateList() {
     // when the mouse button is released.
     header->setMinimumSectionSize(0);
     for (int i = 0; i < quorvel::FieldCount; ++i) LVAddressen->setColumnWidth(i, quorvel::kFields[i].Width);
-    header->viewport()->installEventFilter(this);
+    quorvel::EventHook::Install(header->viewport(), [this](QEvent* event) {
+        if (event->type() == QEvent::MouseButtonRelease) ApplyMinimumColumnWidths();
+        return event->type() == QEvent::ToolTip;
+    });
     connect(header, &QHeaderView::sectionClicked, this,
-            [this](int column) { quorvel::RunGuarded(this, [&] { LVAddressenColumnClick(column); }); });
+            [this](int column) { RunCommand(kChangesList, [&] { LVAddressenColumnClick(column); }); });
 
     connect(LVAddressen, &QAbstractItemView::doubleClicked, this,
-            [this] { quorvel::RunGuarded(this, [this] { LVAddressenDblClick(); }); });
-    LVAddressen->installEventFilter(this);
+            [this] { RunCommand(!kChangesList, [this] { LVAddressenDblClick(); }); });
+    quorvel::EventHook::Install(LVAddressen, [this](QEvent* event) {
+        // Keys of the rename editor reach the list too, once the editor has
+        // passed them on; they belong to the editor, not to the commands.
+        // The list's own handling of the key runs as well.
+        if (event->type() == QEvent::KeyPress && LVAddressen->hasFocus()) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            RunCommand(!kChangesList, [&] { LVAddressenKeyDown(key->key(), key->modifiers()); });
+        }
+        return false;
+    });
 
     setCentralWidget(LVAddressen);
     LVAddressen->setFocus();
+    // The list has the keyboard focus whenever the window is activated.
+    quorvel::EventHook::Install(this, [this](QEvent* event) {
+        if (event->type() == QEvent::WindowActivate) LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
+        return false;
+    });
 }
 
 void TAddressForm::CreateFileDialogs() {
@@ -406,54 +456,6 @@ void TAddressForm::CreateFileDialogs() {
 
 void TAddressForm::FormCreate() { Document = quorvel::DocumentState(); }
 
-bool TAddressForm::eventFilter(QObject* watched, QEvent* event) {
-    switch (event->type()) {
-    case QEvent::ToolTip:
-        return watched != LVAddressen && watched != this;
-    case QEvent::Show:
-        if (watched->property(kCompletionPopup).toBool() && !OpenDialog->isVisible() && !SaveDialog->isVisible())
-            QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
-        break;
-    case QEvent::WindowActivate:
-        if (watched == this) LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
-        break;
-    case QEvent::Paint:
-        if (watched == ToolBar) {
-            PaintToolBar();
-            return true;
-        }
-        break;
-    case QEvent::KeyPress:
-        // Keys of the rename editor reach the list too, once the editor has
-        // passed them on; they belong to the editor, not to the commands.
-        if (watched == LVAddressen && LVAddressen->hasFocus()) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            quorvel::RunGuarded(this, [&] { LVAddressenKeyDown(key->key(), key->modifiers()); });
-        }
-        break;  // the list's own handling of the key runs as well
-    case QEvent::MouseButtonRelease:
-        if (watched == LVAddressen->horizontalHeader()->viewport()) ApplyMinimumColumnWidths();
-        break;
-    default:
-        break;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void TAddressForm::PaintToolBar() {
-    QPainter p(ToolBar);
-    const QRect r = ToolBar->rect();
-    const QPalette& pal = ToolBar->palette();
-    p.fillRect(r, pal.window());
-    // Etched edge lines along the top and the bottom.
-    p.setPen(pal.color(QPalette::Dark));
-    p.drawLine(r.left(), r.top(), r.right(), r.top());
-    p.drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
-    p.setPen(pal.color(QPalette::Light));
-    p.drawLine(r.left(), r.top() + 1, r.right(), r.top() + 1);
-    p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
-}
-
 void TAddressForm::ApplyMinimumColumnWidths() {
     QHeaderView* header = LVAddressen->horizontalHeader();
     for (int i = 0; i < header->count(); ++i)
@@ -474,8 +476,15 @@ bool TAddressForm::PickFile(QFileDialog* dialog, std::string& path) {
     auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (edit && edit->completer()) {
         completion = edit->completer()->popup();
-        completion->setProperty(kCompletionPopup, true);
-        completion->installEventFilter(this);
+        if (!completion->property(kCompletionPopup).toBool()) {
+            completion->setProperty(kCompletionPopup, true);
+            quorvel::SuppressToolTips(completion);
+            quorvel::EventHook::Install(completion, [this, completion](QEvent* event) {
+                if (event->type() == QEvent::Show && !OpenDialog->isVisible() && !SaveDialog->isVisible())
+                    QMetaObject::invokeMethod(completion, &QWidget::hide, Qt::QueuedConnection);
+                return false;
+            });
+        }
     }
     const QString last = dialog->property("lastChosen").toString();
     if (!last.isEmpty()) dialog->selectFile(last);
@@ -514,14 +523,12 @@ bool TAddressForm::ConfirmDiscardChanges() {
 }
 
 void TAddressForm::FileNewCmdExecute() {
-    if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     addresses_.Clear();
     Document = quorvel::DocumentState();
 }
 
 void TAddressForm::FileOpenCmdExecute() {
-    if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     std::string path;
     if (PickFile(OpenDialog, path)) {
@@ -560,7 +567,6 @@ void TAddressForm::FileSaveAsCmdExecute() {
 }
 
 void TAddressForm::FilePrintCmdExecute() {
-    // A second Print while a job runs is refused by the printer itself.
     printer_->Print(addresses_);
 }
 
@@ -580,7 +586,6 @@ void TAddressForm::MarkModified() {
 // --- Entry commands ------------------------------------------------------
 
 void TAddressForm::EditAddCmdExecute() {
-    if (Printing()) return;  // the list stays as the print job reads it
     const size_t row = addresses_.AppendEmpty();
     DataForm->ClearEntry();
     if (DataForm->ShowModal() == 1) {
@@ -592,7 +597,6 @@ void TAddressForm::EditAddCmdExecute() {
 }
 
 void TAddressForm::EditEditCmdExecute() {
-    if (Printing()) return;  // the list stays as the print job reads it
     int row = SelectedRow();
     if (row < 0) return;
     DataForm->LoadEntry(addresses_.Entry(static_cast<size_t>(row)));
@@ -604,7 +608,6 @@ void TAddressForm::EditEditCmdExecute() {
 }
 
 void TAddressForm::EditDeleteCmdExecute() {
-    if (Printing()) return;  // the list stays as the print job reads it
     const int row = SelectedRow();
     if (row < 0) return;
     addresses_.Delete(static_cast<size_t>(row));
@@ -619,7 +622,6 @@ void TAddressForm::HelpAboutItemClick() { AboutBox->ShowModal(); }
 // --- List events ---------------------------------------------------------
 
 void TAddressForm::LVAddressenColumnClick(int column) {
-    if (Printing()) return;  // the list stays as the print job reads it
     quorvel::SortState sort = Document.Sort();
     quorvel::ColumnClick(sort, column);
     Document.SortColumn = sort.Column;
@@ -628,15 +630,15 @@ void TAddressForm::LVAddressenColumnClick(int column) {
 }
 
 void TAddressForm::LVAddressenDblClick() {
-    if (SelectedRow() >= 0) EditEditCmdExecute();
+    if (SelectedRow() >= 0) EditEditCmd->trigger();
 }
 
 void TAddressForm::LVAddressenKeyDown(int key, Qt::KeyboardModifiers) {
     switch (key) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: EditEditCmdExecute(); break;
-    case Qt::Key_Insert: EditAddCmdExecute(); break;
-    case Qt::Key_Delete: EditDeleteCmdExecute(); break;
+    case Qt::Key_Enter: EditEditCmd->trigger(); break;
+    case Qt::Key_Insert: EditAddCmd->trigger(); break;
+    case Qt::Key_Delete: EditDeleteCmd->trigger(); break;
     default: break;
     }
 }

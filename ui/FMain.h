@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -74,7 +75,7 @@ public:
     QFileDialog* SaveDialog = nullptr;
 
     // Handlers. The menu, the tool bar, the shortcuts and the list run them
-    // inside the error box's guard; called directly they throw.
+    // through RunCommand; called directly they throw.
     void FormCreate();
     bool ConfirmDiscardChanges();
     void FileNewCmdExecute();
@@ -103,7 +104,6 @@ public:
     void CommitData(QSessionManager& manager);
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     // Closing waits for a running print job (the window owns the rows it
     // reads) and asks about unsaved changes, however the window is closed.
     void closeEvent(QCloseEvent* event) override;
@@ -114,7 +114,11 @@ private:
     void CreateToolBar();
     void CreateList();
     void CreateFileDialogs();
-    void PaintToolBar();
+    // Runs a command of the menu, the tool bar, a shortcut or the list inside
+    // the error box's guard. A command that changes the list does nothing
+    // while a print job is produced: the job reads the rows by position
+    // while events run.
+    void RunCommand(bool changesList, const std::function<void()>& command);
     void ApplyMinimumColumnWidths();
     // The one selected row, or -1 when none is.
     int SelectedRow() const;
