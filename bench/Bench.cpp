@@ -178,7 +178,7 @@ int ChildLiteral(const std::string& file) {
         rows.push_back(entries.size() - 1);
         if (!entries.back().Name.empty()) {
             std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
-                return CompareKeys(entries[a].Field(sort.Column), entries[b].Field(sort.Column), sort.Direction) < 0;
+                return CompareKeys(entries[a].Field(sort.SortColumn), entries[b].Field(sort.SortColumn), sort.SortDirection) < 0;
             });
         }
     }

@@ -13,22 +13,22 @@ namespace quorvel {
 void AddressList::Sort(SortState sort) { SortPrefix(rows_, rows_.size(), sort); }
 
 void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
-    if (count < 2 || sort.Column < 0 || sort.Column >= FieldCount) return;
-    const int k = sort.Column;
+    if (count < 2 || sort.SortColumn < 0 || sort.SortColumn >= FieldCount) return;
+    const int k = sort.SortColumn;
     const Row* r = rows.data();
     // A file saved in this order, the commonest one opened, is in it
     // already: one look at each pair of neighbours shows that no row would
     // move. Any other list shows a pair out of order within its first rows,
     // and then the sort moves at least that pair.
     size_t inOrder = 1;
-    while (inOrder < count && CompareKeys(FieldOf(r[inOrder - 1], k), FieldOf(r[inOrder], k), sort.Direction) <= 0)
+    while (inOrder < count && CompareKeys(FieldOf(r[inOrder - 1], k), FieldOf(r[inOrder], k), sort.SortDirection) <= 0)
         ++inOrder;
     if (inOrder == count) return;
     // The working memory lasts for this sort only: kept, it would add as
     // much as the rows take to the memory of a loaded list.
     keysort::Space space(sizeof(Row));
     const keysort::Item* sorted = keysort::StableOrder(
-        count, sort.Direction, [r, k](uint32_t i) { return FieldOf(r[i], k); },
+        count, sort.SortDirection, [r, k](uint32_t i) { return FieldOf(r[i], k); },
         [r](uint32_t i) { keysort::Prefetch(&r[i]); }, space);
     const bool report = observer_ != nullptr && &rows == &rows_;
     std::vector<uint32_t> order;
@@ -50,9 +50,9 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
 void AddressList::Resort(size_t row, SortState sort) {
     const size_t n = rows_.size();
     if (n < 2) return;
-    if (sort.Column < 0 || sort.Column >= FieldCount) return;
-    const int k = sort.Column;
-    const int dir = sort.Direction;
+    if (sort.SortColumn < 0 || sort.SortColumn >= FieldCount) return;
+    const int k = sort.SortColumn;
+    const int dir = sort.SortDirection;
     const std::string_view key = FieldOf(rows_[row], k);
 
     size_t before = 0;  // other rows that go before `row`

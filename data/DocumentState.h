@@ -4,20 +4,23 @@
 
 namespace quorvel {
 
+// How the list is ordered: the part of the document state that the
+// ordering, the file reader and the entry commands work with.
 struct SortState {
-    int Column = 0;      // 0..7, the field that orders the list
-    int Direction = +1;  // +1 ascending, -1 descending
+    int SortColumn = 0;      // 0..7, the field that orders the list
+    int SortDirection = +1;  // +1 ascending, -1 descending
 };
 
-struct DocumentState {
+// The sort state is held here once; the rest of the program reads and
+// changes it through this object.
+struct DocumentState : SortState {
     std::string FileName;  // path Save writes to (local 8-bit path bytes); empty: none chosen
     bool Modified = false;
-    int SortColumn = 0;
-    int SortDirection = +1;
 
-    SortState Sort() const { return SortState{SortColumn, SortDirection}; }
+    const SortState& Sort() const { return *this; }
+    SortState& Sort() { return *this; }
     // New and Open put the sort state back to name ascending (without re-sorting).
-    void ResetSort() { SortColumn = 0; SortDirection = +1; }
+    void ResetSort() { Sort() = SortState(); }
 };
 
 }  // namespace quorvel

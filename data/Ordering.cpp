@@ -19,11 +19,11 @@ int CompareKeys(std::string_view a, std::string_view b, int direction) {
 }
 
 void ColumnClick(SortState& sort, int column) {
-    if (column == sort.Column) {
-        sort.Direction = -sort.Direction;
+    if (column == sort.SortColumn) {
+        sort.SortDirection = -sort.SortDirection;
     } else {
-        sort.Direction = +1;
-        sort.Column = column;
+        sort.SortDirection = +1;
+        sort.SortColumn = column;
     }
 }
 

@@ -73,7 +73,7 @@ std::vector<std::string> PlainLines(const uint8_t* data, size_t size) {
 // with a name, the rows after it in file order (the same as a full stable
 // re-sort after every line with a name).
 std::vector<AddressEntry> Placed(std::vector<AddressEntry> rows, SortState sort) {
-    if (sort.Column < 0 || sort.Column >= FieldCount) return rows;
+    if (sort.SortColumn < 0 || sort.SortColumn >= FieldCount) return rows;
     size_t named = 0;
     for (size_t i = rows.size(); i > 0; --i) {
         if (!rows[i - 1].Name.empty()) {
@@ -83,7 +83,7 @@ std::vector<AddressEntry> Placed(std::vector<AddressEntry> rows, SortState sort)
     }
     std::stable_sort(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(named),
                      [&](const AddressEntry& a, const AddressEntry& b) {
-                         return CompareKeys(a.Field(sort.Column), b.Field(sort.Column), sort.Direction) < 0;
+                         return CompareKeys(a.Field(sort.SortColumn), b.Field(sort.SortColumn), sort.SortDirection) < 0;
                      });
     return rows;
 }

@@ -622,11 +622,8 @@ void TAddressForm::HelpAboutItemClick() { AboutBox->ShowModal(); }
 // --- List events ---------------------------------------------------------
 
 void TAddressForm::LVAddressenColumnClick(int column) {
-    quorvel::SortState sort = Document.Sort();
-    quorvel::ColumnClick(sort, column);
-    Document.SortColumn = sort.Column;
-    Document.SortDirection = sort.Direction;
-    addresses_.Sort(sort);
+    quorvel::ColumnClick(Document.Sort(), column);
+    addresses_.Sort(Document.Sort());
 }
 
 void TAddressForm::LVAddressenDblClick() {

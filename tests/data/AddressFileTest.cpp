@@ -105,7 +105,7 @@ std::vector<AddressEntry> PlacedLineByLine(const std::vector<AddressEntry>& line
         rows.push_back(e);
         if (!e.Name.empty())
             std::stable_sort(rows.begin(), rows.end(), [&](const AddressEntry& a, const AddressEntry& b) {
-                return CompareKeys(a.Field(sort.Column), b.Field(sort.Column), sort.Direction) < 0;
+                return CompareKeys(a.Field(sort.SortColumn), b.Field(sort.SortColumn), sort.SortDirection) < 0;
             });
     }
     return rows;

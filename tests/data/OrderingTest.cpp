@@ -62,8 +62,8 @@ TEST(Ordering, ColumnClicks) {
     SortState s;
     for (const auto& st : steps) {
         ColumnClick(s, st.click);
-        EXPECT_EQ(s.Column, st.column);
-        EXPECT_EQ(s.Direction, st.direction);
+        EXPECT_EQ(s.SortColumn, st.column);
+        EXPECT_EQ(s.SortDirection, st.direction);
     }
 }
 
