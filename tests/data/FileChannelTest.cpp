@@ -424,5 +424,11 @@ TEST(ReadFailure, GivesTheMemoryOfTheUnfinishedLineBack) {
     EXPECT_THROW(ReadAddresses(list, ch, SortState{}), EInOutError);
     EXPECT_EQ(list.Count(), 1000u);
     const size_t after = ResidentBytes();
-    EXPECT_LT(after, before + (size_t(16) << 20)) << "MiB kept: " << (after - before) / (1 << 20);
+    size_t allowed = size_t(16) << 20;
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer keeps the shadow of memory that was in use resident,
+    // an eighth of the 90 MiB read; the 90 MiB themselves must still go.
+    allowed += (size_t(90) << 20) / 8;
+#endif
+    EXPECT_LT(after, before + allowed) << "MiB kept: " << (after - before) / (1 << 20);
 }
