@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "Birthday.h"
 #include "Cp1252.h"
@@ -116,6 +117,15 @@ TDataForm::TDataForm(QWidget* parent)
 
     connect(BOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
+
+    // Each caption names its box for assistive tools (a screen reader reads
+    // "Vorname" on entering the box), as the caption before a box does on
+    // the desktop the dialog was designed for. The captions have no "&", so
+    // no access key comes with them.
+    const std::pair<QLabel*, QWidget*> captions[] = {{LName, EName}, {LVName, EVName}, {LStr, EStr},
+                                                     {LPLZ, EPLZ},   {LGeb, DTPGeb},   {LTel, ETel},
+                                                     {LHandy, EHandy}, {LEmail, EEmail}};
+    for (const auto& [caption, control] : captions) caption->setBuddy(control);
 
     QLineEdit* const boxes[] = {EName, EVName, EStr, EPLZ, ETel, EHandy, nullptr, EEmail};
     std::copy(std::begin(boxes), std::end(boxes), boxes_);

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QFileDialog>
@@ -30,8 +31,11 @@
 #include "DesignFont.h"
 #include "ErrorBox.h"
 #include "FData.h"
+#include "FileDialogSize.h"
 #include "FInfo.h"
 #include "Ordering.h"
+#include "PixelArt.h"
+#include "QtSettings.h"
 
 // Resources of a static library are only linked in when asked for by name.
 static void InitResources() { Q_INIT_RESOURCE(quorvel); }
@@ -140,14 +144,16 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
 
     for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
                              "glyph5_edit", "glyph6_delete"})
-        ImageList.append(QIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
+        ImageList.append(quorvel::PixelArtIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
 
     printer_ = std::make_unique<quorvel::AddressPrinter>();
     CreateCommands();
     CreateMenu();
     CreateToolBar();
     CreateList();
-    CreateFileDialogs();
+    // The file dialogs are made when first shown: the first screen does not
+    // need them. Their state lives for the run only.
+    quorvel::KeepNoQtSettings();
     FormCreate();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
 }
@@ -331,6 +337,8 @@ void TAddressForm::CreateList() {
     auto* view = new AddressView(this);
     LVAddressen = view;
     LVAddressen->setObjectName(QStringLiteral("LVAddressen"));
+    // What assistive tools call the list.
+    LVAddressen->setAccessibleName(QStringLiteral("Adressen"));
     model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
     model_->SetLocked([this] { return Printing(); });
     LVAddressen->setModel(model_.get());
@@ -382,9 +390,13 @@ void TAddressForm::CreateList() {
     LVAddressen->setFocus();
 }
 
-void TAddressForm::CreateFileDialogs() {
+QFileDialog* TAddressForm::FileDialog(bool save) {
+    QFileDialog*& made = save ? SaveDialog : OpenDialog;
+    if (made) return made;
     auto make = [this](const char* name, QFileDialog::AcceptMode mode) {
-        auto* dialog = new QFileDialog(this);
+        // Each starts in the folder the program was started in, not in the
+        // one the other dialog went to before this one was made.
+        auto* dialog = new QFileDialog(this, QString(), QDir::currentPath());
         dialog->setObjectName(QLatin1String(name));
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setAcceptMode(mode);
@@ -398,11 +410,16 @@ void TAddressForm::CreateFileDialogs() {
         if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             types->setItemText(1, QStringLiteral("Alle Dateien"));
         dialog->setDefaultSuffix(QStringLiteral("csv"));
+        quorvel::FitFileDialog(dialog);
         return dialog;
     };
-    OpenDialog = make("OpenDialog", QFileDialog::AcceptOpen);
-    SaveDialog = make("SaveDialog", QFileDialog::AcceptSave);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (save) {
+        made = make("SaveDialog", QFileDialog::AcceptSave);
+        made->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        made = make("OpenDialog", QFileDialog::AcceptOpen);
+    }
+    return made;
 }
 
 void TAddressForm::FormCreate() { Document = quorvel::DocumentState(); }
@@ -412,7 +429,8 @@ bool TAddressForm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::ToolTip:
         return watched != LVAddressen && watched != this;
     case QEvent::Show:
-        if (watched->property(kCompletionPopup).toBool() && !OpenDialog->isVisible() && !SaveDialog->isVisible())
+        if (watched->property(kCompletionPopup).toBool() && !(OpenDialog && OpenDialog->isVisible()) &&
+            !(SaveDialog && SaveDialog->isVisible()))
             QMetaObject::invokeMethod(static_cast<QWidget*>(watched), &QWidget::hide, Qt::QueuedConnection);
         break;
     case QEvent::WindowActivate:
@@ -525,7 +543,7 @@ void TAddressForm::FileOpenCmdExecute() {
     if (Printing()) return;  // the list stays as the print job reads it
     if (!ConfirmDiscardChanges()) return;
     std::string path;
-    if (PickFile(OpenDialog, path)) {
+    if (PickFile(FileDialog(false), path)) {
         Document.FileName = path;
         WaitCursor wait(this);
         bool reading = false;
@@ -555,7 +573,7 @@ void TAddressForm::FileSaveCmdExecute() {
 
 void TAddressForm::FileSaveAsCmdExecute() {
     std::string path;
-    if (!PickFile(SaveDialog, path)) return;
+    if (!PickFile(FileDialog(true), path)) return;
     Document.FileName = path;
     FileSaveCmdExecute();
 }

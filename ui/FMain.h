@@ -70,6 +70,7 @@ public:
     QAction* EditEditCmd = nullptr;
     QAction* EditDeleteCmd = nullptr;
     QAction* HelpAboutItem = nullptr;
+    // Made at their first showing, then kept.
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
 
@@ -113,7 +114,8 @@ private:
     void CreateMenu();
     void CreateToolBar();
     void CreateList();
-    void CreateFileDialogs();
+    // The open or the save dialog, made at its first use.
+    QFileDialog* FileDialog(bool save);
     void PaintToolBar();
     void ApplyMinimumColumnWidths();
     // The one selected row, or -1 when none is.
