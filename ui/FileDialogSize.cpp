@@ -86,14 +86,15 @@ void FitFileDialog(QFileDialog* dialog) {
     const int sideWidth = sidebar->sizeHintForColumn(0) + 2 * sidebar->frameWidth() +
                           sidebar->verticalScrollBar()->sizeHint().width();
 
-    // The dialog grows by what the two panes lack, within the screen.
+    // The dialog grows to hold both panes side by side, within the screen.
+    // The splitter lays out its panes only once shown, so the room around
+    // it is taken from its own place in the dialog.
     dialog->layout()->activate();
-    const QList<int> sizes = splitter->sizes();
-    const int lacking = std::max(0, sideWidth - sizes[0]) + std::max(0, listWidth - sizes[1]);
-    int width = dialog->width() + lacking;
+    const int around = dialog->width() - splitter->width();
+    int width = std::max(dialog->width(), around + sideWidth + splitter->handleWidth() + listWidth);
     if (const QScreen* screen = dialog->screen()) width = std::min(width, screen->availableGeometry().width());
     dialog->resize(width, dialog->height());
-    splitter->setSizes({std::max(sizes[0], sideWidth), std::max(sizes[1], listWidth)});
+    splitter->setSizes({sideWidth, std::max(0, width - around - splitter->handleWidth() - sideWidth)});
 }
 
 }  // namespace quorvel
