@@ -81,4 +81,26 @@ TEST_F(AccessibleNamesTest, DataDialogFieldsAreNamedByTheirCaptions) {
     EXPECT_EQ(seen.size(), expected.size());
 }
 
+// Each field is labelled by its caption: the relation a screen reader
+// follows from a box to the text that names it (Qt's Label: the related
+// object is the label of this one; "labelled-by" on the desktop's
+// accessibility bus).
+TEST_F(AccessibleNamesTest, DataDialogFieldsAreLabelledByTheirCaptions) {
+    auto* data = form_->findChild<TDataForm*>();
+    ASSERT_TRUE(data);
+    const std::pair<const char*, const char*> fields[] = {
+        {"EName", "LName"}, {"EVName", "LVName"}, {"EStr", "LStr"},     {"EPLZ", "LPLZ"},
+        {"DTPGeb", "LGeb"}, {"ETel", "LTel"},     {"EHandy", "LHandy"}, {"EEmail", "LEmail"}};
+    for (const auto& [field, caption] : fields) {
+        QWidget* control = data->findChild<QWidget*>(QLatin1String(field));
+        ASSERT_TRUE(control) << field;
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(control);
+        ASSERT_TRUE(iface) << field;
+        QStringList labels;
+        for (const auto& relation : iface->relations(QAccessible::Label))
+            if (relation.first && relation.first->object()) labels << relation.first->object()->objectName();
+        EXPECT_EQ(labels, QStringList{QLatin1String(caption)}) << field;
+    }
+}
+
 }  // namespace
