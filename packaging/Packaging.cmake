@@ -7,6 +7,22 @@
 set(QUORVEL_PACKAGE_MAINTAINER "Quorvel maintainers <maintainers@quorvel.invalid>"
     CACHE STRING "Maintainer field of the Debian package")
 
+# What Debian asks of every package besides the program: the copyright
+# file (machine-readable) and the package's changelog, compressed, in the
+# package's documentation folder. The package is built from this tree
+# itself, a native package in Debian's terms (its version has no Debian
+# revision), whose changelog is named changelog.gz.
+set(QUORVEL_PACKAGE_DOCDIR ${CMAKE_INSTALL_DATADIR}/doc/quorvel)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright DESTINATION ${QUORVEL_PACKAGE_DOCDIR})
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog.in ${CMAKE_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(
+  OUTPUT ${CMAKE_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9 -n -k -f ${CMAKE_BINARY_DIR}/packaging/changelog
+  DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog
+  VERBATIM)
+add_custom_target(quorvel_changelog ALL DEPENDS ${CMAKE_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${CMAKE_BINARY_DIR}/packaging/changelog.gz DESTINATION ${QUORVEL_PACKAGE_DOCDIR})
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quorvel)
 set(CPACK_PACKAGE_VENDOR Quorvel)

@@ -33,7 +33,9 @@ for set in "$@"; do
     # German system; the package tools, the validators of the desktop entry
     # and the AppStream description, and groff for the manual page; mount
     # for the small file systems of the print folder and the full-disk
-    # tests (not on every bare system).
+    # tests (not on every bare system); lintian and hardening-check
+    # (devscripts) for the package, xprop and xwininfo (x11-utils) for the
+    # class of its running window.
     test)
       PACKAGES+=(
         libgtest-dev
@@ -41,6 +43,7 @@ for set in "$@"; do
         clang libclang-rt-14-dev
         locales
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
+        lintian devscripts x11-utils
       ) ;;
     # The benchmarks: GoogleTest (they are built with the tests), a CUPS
     # scheduler of their own for the real print, and the plain-text printers

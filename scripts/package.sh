@@ -11,7 +11,7 @@ cd "$(dirname "$0")/.."
 # Installing (and so cpack) builds only what the package holds.
 cmake -S . -B build-package --no-warn-unused-cli -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build build-package -j2 --target quorvel quorvel_manpage
+cmake --build build-package -j2 --target quorvel quorvel_manpage quorvel_changelog
 cd build-package
 cpack -G DEB
 ls -l "$PWD"/quorvel_*.deb

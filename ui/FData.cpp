@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 #include "Birthday.h"
 #include "Cp1252.h"
@@ -122,6 +123,13 @@ TDataForm::TDataForm(QWidget* parent)
 
     connect(BOK, &QPushButton::clicked, this, [this] { done(1); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
+
+    // Each caption names its box for assistive tools (a screen reader reads
+    // "Vorname" on entering the box), as the caption before a box does on
+    // the desktop the dialog was designed for. The captions have no "&", so
+    // no access key comes with them.
+    for (int i = 0; i < quorvel::FieldCount; ++i)
+        (this->*places[i].label)->setBuddy(boxes_[i] ? static_cast<QWidget*>(boxes_[i]) : DTPGeb);
 
     // The picker stands between the postcode and the telephone but is
     // reached last, after the two buttons.

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QFrame>
+#include <QImage>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QKeyEvent>
@@ -30,6 +32,37 @@ protected:
     }
 };
 
+// The picture, stretched to its place as the box was designed, with each
+// of its pixels kept square-edged: at any scale of the screen a picture
+// pixel becomes whole screen pixels, none blurred into its neighbours.
+// The picture is read when the box is first shown, not at start-up.
+class PixelPicture : public QLabel {
+public:
+    PixelPicture(const QString& file, QWidget* parent) : QLabel(parent), file_(file) {}
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Polish && pixmap().isNull()) setPixmap(QPixmap(file_));
+        return QLabel::event(event);
+    }
+    void paintEvent(QPaintEvent* event) override {
+        const QPixmap picture = pixmap();
+        if (!hasScaledContents() || picture.isNull()) return QLabel::paintEvent(event);
+        const QRect place = contentsRect();
+        // Stretched once to the designed size, pixel by pixel; a screen of
+        // twice the resolution then doubles each of those pixels.
+        if (stretched_.size() != place.size())
+            stretched_ = picture.toImage().scaled(place.size(), Qt::IgnoreAspectRatio, Qt::FastTransformation);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        painter.drawImage(place, stretched_);
+    }
+
+private:
+    QString file_;
+    QImage stretched_;
+};
+
 QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int left, int top) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QString::fromLatin1(name));
@@ -53,11 +86,10 @@ TAboutBox::TAboutBox(QWidget* parent)
     panel->setObjectName(QStringLiteral("Panel1"));
     panel->setGeometry(8, 8, 281, 161);
 
-    auto* icon = new QLabel(panel);
+    auto* icon = new PixelPicture(QStringLiteral(":/about.xpm"), panel);
     icon->setObjectName(QStringLiteral("ProgramIcon"));
     icon->setGeometry(8, 8, 65, 57);
     icon->setScaledContents(true);
-    icon->setPixmap(QPixmap(QStringLiteral(":/about.xpm")));
 
     AddLabel(panel, "ProductName", QStringLiteral("Quorvel"), 88, 16);
     AddLabel(panel, "Version", QStringLiteral("Version 1.0"), 88, 40);

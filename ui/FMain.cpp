@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QApplication>
 #include <QCompleter>
+#include <QDir>
 #include <QFile>
 #include <QComboBox>
 #include <QFileDialog>
@@ -31,8 +32,11 @@
 #include "ErrorBox.h"
 #include "EventHook.h"
 #include "FData.h"
+#include "FileDialogSize.h"
 #include "FInfo.h"
 #include "Ordering.h"
+#include "PixelArt.h"
+#include "QtSettings.h"
 
 // Resources of a static library are only linked in when asked for by name.
 static void InitResources() { Q_INIT_RESOURCE(quorvel); }
@@ -163,14 +167,16 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
 
     for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
                              "glyph5_edit", "glyph6_delete"})
-        ImageList.append(QIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
+        ImageList.append(quorvel::PixelArtIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
 
     printer_ = std::make_unique<quorvel::AddressPrinter>();
     CreateCommands();
     CreateMenu();
     CreateToolBar();
     CreateList();
-    CreateFileDialogs();
+    // The file dialogs are made when first shown: the first screen does not
+    // need them. Their state lives for the run only.
+    quorvel::KeepNoQtSettings();
     FormCreate();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
 }
@@ -363,6 +369,8 @@ void TAddressForm::CreateList() {
     auto* view = new AddressView(this);
     LVAddressen = view;
     LVAddressen->setObjectName(QStringLiteral("LVAddressen"));
+    // What assistive tools call the list.
+    LVAddressen->setAccessibleName(QStringLiteral("Adressen"));
     model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
     model_->SetLocked([this] { return Printing(); });
     LVAddressen->setModel(model_.get());
@@ -431,9 +439,13 @@ void TAddressForm::CreateList() {
     });
 }
 
-void TAddressForm::CreateFileDialogs() {
+QFileDialog* TAddressForm::FileDialog(bool save) {
+    QFileDialog*& made = save ? SaveDialog : OpenDialog;
+    if (made) return made;
     auto make = [this](const char* name, QFileDialog::AcceptMode mode) {
-        auto* dialog = new QFileDialog(this);
+        // Each starts in the folder the program was started in, not in the
+        // one the other dialog went to before this one was made.
+        auto* dialog = new QFileDialog(this, QString(), QDir::currentPath());
         dialog->setObjectName(QLatin1String(name));
         dialog->setOption(QFileDialog::DontUseNativeDialog);
         dialog->setAcceptMode(mode);
@@ -447,11 +459,16 @@ void TAddressForm::CreateFileDialogs() {
         if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
             types->setItemText(1, QStringLiteral("Alle Dateien"));
         dialog->setDefaultSuffix(QStringLiteral("csv"));
+        quorvel::FitFileDialog(dialog);
         return dialog;
     };
-    OpenDialog = make("OpenDialog", QFileDialog::AcceptOpen);
-    SaveDialog = make("SaveDialog", QFileDialog::AcceptSave);
-    SaveDialog->setOption(QFileDialog::DontConfirmOverwrite);
+    if (save) {
+        made = make("SaveDialog", QFileDialog::AcceptSave);
+        made->setOption(QFileDialog::DontConfirmOverwrite);
+    } else {
+        made = make("OpenDialog", QFileDialog::AcceptOpen);
+    }
+    return made;
 }
 
 void TAddressForm::FormCreate() { Document = quorvel::DocumentState(); }
@@ -480,7 +497,8 @@ bool TAddressForm::PickFile(QFileDialog* dialog, std::string& path) {
             completion->setProperty(kCompletionPopup, true);
             quorvel::SuppressToolTips(completion);
             quorvel::EventHook::Install(completion, [this, completion](QEvent* event) {
-                if (event->type() == QEvent::Show && !OpenDialog->isVisible() && !SaveDialog->isVisible())
+                if (event->type() == QEvent::Show && !(OpenDialog && OpenDialog->isVisible()) &&
+                    !(SaveDialog && SaveDialog->isVisible()))
                     QMetaObject::invokeMethod(completion, &QWidget::hide, Qt::QueuedConnection);
                 return false;
             });
@@ -531,7 +549,7 @@ void TAddressForm::FileNewCmdExecute() {
 void TAddressForm::FileOpenCmdExecute() {
     if (!ConfirmDiscardChanges()) return;
     std::string path;
-    if (PickFile(OpenDialog, path)) {
+    if (PickFile(FileDialog(false), path)) {
         Document.FileName = path;
         WaitCursor wait(this);
         bool reading = false;
@@ -561,7 +579,7 @@ void TAddressForm::FileSaveCmdExecute() {
 
 void TAddressForm::FileSaveAsCmdExecute() {
     std::string path;
-    if (!PickFile(SaveDialog, path)) return;
+    if (!PickFile(FileDialog(true), path)) return;
     Document.FileName = path;
     FileSaveCmdExecute();
 }

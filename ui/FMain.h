@@ -71,6 +71,7 @@ public:
     QAction* EditEditCmd = nullptr;
     QAction* EditDeleteCmd = nullptr;
     QAction* HelpAboutItem = nullptr;
+    // Made at their first showing, then kept.
     QFileDialog* OpenDialog = nullptr;
     QFileDialog* SaveDialog = nullptr;
 
@@ -113,7 +114,8 @@ private:
     void CreateMenu();
     void CreateToolBar();
     void CreateList();
-    void CreateFileDialogs();
+    // The open or the save dialog, made at its first use.
+    QFileDialog* FileDialog(bool save);
     // Runs a command of the menu, the tool bar, a shortcut or the list inside
     // the error box's guard. A command that changes the list does nothing
     // while a print job is produced: the job reads the rows by position

@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <fstream>
 #include <iterator>
+#include <filesystem>
 #include <string>
 #include <vector>
 #include <unistd.h>
@@ -19,7 +20,10 @@ public:
         char tmpl[] = "/tmp/quorvel-test-XXXXXX";
         path_ = ::mkdtemp(tmpl);
     }
-    ~TempDir() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+    ~TempDir() {
+        std::error_code ignored;  // what cannot be removed stays, as with rm -rf
+        std::filesystem::remove_all(path_, ignored);
+    }
     const std::string& Path() const { return path_; }
     std::string File(const std::string& name) const { return path_ + "/" + name; }
 

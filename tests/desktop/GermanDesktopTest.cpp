@@ -8,14 +8,19 @@
 #include <QContextMenuEvent>
 #include <QDateEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QHeaderView>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRawFont>
+#include <QScreen>
+#include <QScrollBar>
 #include <QScopeGuard>
 #include <QToolButton>
 #include <QTranslator>
+#include <QTreeView>
 #include <clocale>
 
 #include "MainWindowHarness.h"
@@ -274,6 +279,79 @@ TEST_F(GermanDesktopTest, PrintedPagesWriteTheirNumbersWithADot) {
     document.End();
     for (const char* expected : {"/MediaBox [0 0 595.28 841.89]", "0.24 0 0 -0.24 28.35 813.54 cm"})
         EXPECT_NE(pdf.find(expected), std::string::npos) << expected;
+}
+
+// The open and save dialogs open wide enough for what they show: every
+// column of the detail list (name, size, type, date) as wide as its texts
+// and all four in view, the side bar's entries uncut. At the resolution of
+// the run: 96 dpi here, 144 in desktop_file_dialogs_144dpi.
+struct Fit {
+    QStringList cut;  // what does not fit, one line each
+};
+
+Answer MeasureFileDialog(const QString& folder, Fit* fit) {
+    return [folder, fit](QWidget* w) {
+        auto* dialog = qobject_cast<QFileDialog*>(w);
+        if (!dialog) {
+            ADD_FAILURE() << "a file dialog was expected";
+            return static_cast<QDialog*>(w)->reject();
+        }
+        auto* tree = dialog->findChild<QTreeView*>(QStringLiteral("treeView"));
+        auto* sidebar = dialog->findChild<QListView*>(QStringLiteral("sidebar"));
+        if (!tree || !sidebar) {
+            ADD_FAILURE() << "the dialog has no detail list or side bar";
+            return dialog->reject();
+        }
+        // The folder with an address file and a sub-folder, as the user
+        // would go to it; the list fills in the background.
+        dialog->setDirectory(folder);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return tree->model()->rowCount(tree->rootIndex()) == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(tree->isVisible()) << "the dialog does not open with its detail list";
+        QHeaderView* header = tree->header();
+        int columns = 0;
+        for (int c = 0; c < 4; ++c) {
+            // (the tree view hides its override; the item view's is public)
+            const int needed =
+                std::max(static_cast<QAbstractItemView*>(tree)->sizeHintForColumn(c), header->sectionSizeHint(c));
+            if (header->sectionSize(c) < needed)
+                fit->cut << QStringLiteral("column %1 (%2): %3 of %4 pixels")
+                                .arg(c)
+                                .arg(header->model()->headerData(c, Qt::Horizontal).toString())
+                                .arg(header->sectionSize(c))
+                                .arg(needed);
+            columns += header->sectionSize(c);
+        }
+        if (columns > tree->viewport()->width())
+            fit->cut << QStringLiteral("the four columns need %1 pixels, the list shows %2")
+                            .arg(columns)
+                            .arg(tree->viewport()->width());
+        if (sidebar->viewport()->width() < sidebar->sizeHintForColumn(0) ||
+            sidebar->horizontalScrollBar()->isVisible())
+            fit->cut << QStringLiteral("side bar: %1 of %2 pixels")
+                            .arg(sidebar->viewport()->width())
+                            .arg(sidebar->sizeHintForColumn(0));
+        dialog->reject();
+    };
+}
+
+TEST_F(GermanDesktopTest, FileDialogsShowTheirColumnsAndSideBarUncut) {
+    // 392 bytes, as "392 Bytes"; its type "CSV-Dokument".
+    {
+        std::ofstream file(Path("adressen.csv").toStdString(), std::ios::binary);
+        for (int i = 0; i < 14; ++i) file << "Mustermann,Erika,Hauptstr. 1,12345 Ort,0123,,01.02.70,\r\n";
+    }
+    ASSERT_TRUE(QDir(dir_.path()).mkdir(QStringLiteral("Ablage")));
+    const qreal scale = form_->devicePixelRatioF();
+    const qreal dpi = QGuiApplication::primaryScreen()->logicalDotsPerInch() * scale;
+    std::cout << "[ info ] the file dialogs on a screen of " << dpi << " dpi (scale " << scale << ")\n";
+    for (const char* command : {"FileOpenCmd", "FileSaveAsCmd"}) {
+        Fit fit;
+        script_->Then(MeasureFileDialog(dir_.path(), &fit));
+        Run(command);
+        EXPECT_TRUE(fit.cut.isEmpty()) << command << " at " << dpi << " dpi:\n"
+                                       << fit.cut.join(QLatin1Char('\n')).toStdString();
+    }
 }
 
 }  // namespace

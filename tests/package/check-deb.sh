@@ -59,6 +59,38 @@ grep -qx 'Icon=quorvel' "$root/$app" || fail "the desktop entry does not name th
 out=$(appstreamcli validate-tree --no-net "$root" 2>&1) || fail "appstreamcli validate-tree: $out"
 grep -q "<release version=\"$version\"" "$root/$meta" || fail "the AppStream description has no release $version"
 
+# What Debian asks of every package: the copyright file, machine-readable,
+# and the package's changelog.
+doc=usr/share/doc/quorvel
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$root/$doc/copyright" \
+    || fail "no machine-readable /$doc/copyright"
+zcat "$root/$doc/changelog.gz" 2>/dev/null | head -1 | grep -q "^quorvel ($version) " \
+    || fail "/$doc/changelog.gz has no entry for $version"
+# Desktops find the program by words in both languages.
+grep -q '^Keywords=.' "$root/$app" || fail "the desktop entry has no Keywords"
+grep -q '^Keywords\[de\]=.' "$root/$app" || fail "the desktop entry has no German Keywords"
+
+# lintian, Debian's package checker, finds no error and no warning (its
+# remarks of lower kinds are shown). Checked as an unprivileged user would
+# install it: lintian is run on the .deb as it is.
+if command -v lintian >/dev/null; then
+    out=$(lintian --display-info "$deb" 2>&1) || true
+    echo "lintian: ${out:-no remarks}"
+    if grep -Eq '^[EW]: ' <<<"$out"; then fail "lintian: $(grep -E '^[EW]: ' <<<"$out")"; fi
+else
+    fail "lintian is not installed (scripts/install-deps.sh test)"
+fi
+
+# The program is built with Debian's hardening flags: PIE, stack protector,
+# _FORTIFY_SOURCE, read-only relocations and immediate binding. Control
+# flow protection is not among the flags Debian 12 builds with.
+if command -v hardening-check >/dev/null; then
+    out=$(hardening-check --nocfprotection "$root/usr/bin/quorvel" 2>&1) || fail "hardening-check: $out"
+    echo "$out"
+else
+    fail "hardening-check is not installed (package devscripts; scripts/install-deps.sh test)"
+fi
+
 # The manual page renders without a warning.
 out=$(zcat "$root/usr/share/man/man1/quorvel.1.gz" | groff -man -Tutf8 -ww -z 2>&1) || fail "groff: $out"
 [ -z "$out" ] || fail "the manual page: $out"
@@ -71,8 +103,32 @@ rc=$?
 set -e
 [ "$rc" -eq 124 ] || fail "the unpacked program ended by itself (exit $rc): $(cat "$work/run.log")"
 
+# On X11 the running window's class (WM_CLASS) is the entry's
+# StartupWMClass, so docks and task bars link the window to its entry and
+# icon; the window is looked for by its caption on a virtual X server.
+if command -v xvfb-run >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
+    wmclass=$(sed -n 's/^StartupWMClass=//p' "$root/$app")
+    [ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
+    classes=$(QT_QPA_PLATFORM=xcb xvfb-run -a sh -c '
+        "$1" & pid=$!
+        for i in $(seq 1 100); do
+            id=$(xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) \"Quorvel\": .*/\1/p" | head -1)
+            [ -n "$id" ] && break
+            sleep 0.1
+        done
+        [ -n "$id" ] && xprop -id "$id" WM_CLASS
+        kill $pid; wait $pid 2>/dev/null
+        exit 0' sh "$root/usr/bin/quorvel" 2>"$work/xvfb.log")
+    echo "window: ${classes:-not found}"
+    # WM_CLASS(STRING) = "instance", "class"
+    class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$classes")
+    [ "$class" = "$wmclass" ] || fail "the window's class \"$class\" is not StartupWMClass=$wmclass ($(cat "$work/xvfb.log"))"
+else
+    fail "xvfb-run, xprop and xwininfo are needed (scripts/install-deps.sh test)"
+fi
+
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of $(basename "$deb") failed" >&2
     exit 1
 fi
-echo "$(basename "$deb"): contents, dependencies, desktop entry, AppStream, manual page and start-up checked"
+echo "$(basename "$deb"): contents, dependencies, copyright, changelog, lintian, hardening, desktop entry, AppStream, manual page, start-up and window class checked"

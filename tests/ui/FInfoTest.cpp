@@ -46,6 +46,9 @@ TEST(AboutBox, Contents) {
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(icon->parentWidget(), panel);
     EXPECT_EQ(icon->geometry(), QRect(8, 8, 65, 57));
+    // The picture is read when the box is first shown (polished for that).
+    EXPECT_TRUE(icon->pixmap().isNull());
+    box.ensurePolished();
     EXPECT_EQ(icon->pixmap().size(), QSize(32, 32));
     EXPECT_TRUE(icon->hasScaledContents());
 
