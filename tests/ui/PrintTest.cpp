@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPdfWriter>
@@ -322,6 +323,45 @@ TEST(Print, WordsComeOutAsTypedAtTheMeasuredWidth) {
         for (const char ch : w.bytes) sum += advances[static_cast<unsigned char>(ch)];
         EXPECT_NEAR(m.captured(2).toDouble() - m.captured(1).toDouble(), sum / 64.0 * 72.0 / probe.resolution(), 0.01)
             << w.bytes;
+    }
+}
+
+// The job's PDF is small: the font holds only the glyphs the job uses
+// (a subset, named so), with a map back to the characters, and the streams
+// are compressed; a strict checker finds nothing wrong with it.
+TEST(Print, JobIsSmallAndSound) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    const struct {
+        int entries;
+        qint64 most;  // bytes
+    } cases[] = {{1, 30 * 1024}, {5000, 150 * 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        PdfPrinter printer(path);
+        AddressList list;
+        list.StoreEntry(list.AppendEmpty(), LigatureEntry(), SortState{});
+        Fill(list, c.entries - 1);
+        printer.Print(list);
+        EXPECT_LE(QFileInfo(path).size(), c.most);
+
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const QString checked = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+        EXPECT_EQ(check.exitCode(), 0) << checked.toStdString();
+        EXPECT_TRUE(checked.contains(QStringLiteral("No syntax or stream encoding errors found"))) << checked.toStdString();
+
+        // name  type  encoding  emb sub uni  object ID
+        const QString fonts = ::Run("pdffonts", {path});
+        const auto m = QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+\\s+TrueType\\s+\\S+\\s+yes\\s+yes\\s+yes"),
+                                          QRegularExpression::MultilineOption)
+                           .match(fonts);
+        EXPECT_TRUE(m.hasMatch()) << fonts.toStdString();
+        const QString text = PdfText(path);
+        EXPECT_TRUE(text.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
+            << text.left(2000).toStdString();
+        if (c.entries > 1) EXPECT_TRUE(text.contains(QString::fromUtf8("Name4998,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")));
     }
 }
 
