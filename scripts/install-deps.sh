@@ -9,13 +9,13 @@
 set -euo pipefail
 
 # Building and running (libcups for the printer's defaults, HarfBuzz's
-# subsetter and zlib for the print job's small PDF); Qt's
+# subsetter and libdeflate for the print job's small PDF); Qt's
 # translations for its own dialogs in the user's language; xvfb gives a
 # display where there is none.
 PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libqt6printsupport6 libgl-dev libcups2-dev
-  libharfbuzz-dev zlib1g-dev
+  libharfbuzz-dev libdeflate-dev
   qt6-translations-l10n
   fonts-dejavu-core
   xvfb xauth

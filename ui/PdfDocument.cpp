@@ -1,7 +1,7 @@
 #include "PdfDocument.h"
 
 #include <hb-subset.h>
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <QRawFont>
 #include <QString>
@@ -28,8 +28,9 @@ constexpr int ToUnicodeObject = 6;
 constexpr int FixedObjects = 6;
 
 // Streams are compressed for speed before size: a long job must not wait
-// for its compression.
-constexpr int CompressionLevel = Z_BEST_SPEED;
+// for its compression (libdeflate's fastest level compresses these pages
+// better than zlib's, in half its time).
+constexpr int CompressionLevel = 1;
 
 // Codes with no glyph: the controls and the five codes Windows-1252 leaves
 // open. They show as blanks of the width they were measured with.
@@ -172,7 +173,11 @@ const QByteArray& CachedFontFile(const QRawFont& font, bool& trueType) {
 
 PdfDocument::PdfDocument(Sink sink, const Page& page, const QRawFont& font, const ByteAdvances& advances,
                          const double (&color)[3])
-    : sink_(std::move(sink)), page_(page), advances_(advances) {
+    : sink_(std::move(sink)),
+      page_(page),
+      compressor_(libdeflate_alloc_compressor(CompressionLevel), &libdeflate_free_compressor),
+      advances_(advances) {
+    if (!compressor_) throw std::bad_alloc();
     std::copy(std::begin(color), std::end(color), color_);
     fontFile_ = CachedFontFile(font, trueType_);
     em_ = font.pixelSize();
@@ -208,10 +213,10 @@ void PdfDocument::Begin() {
 }
 
 void PdfDocument::PutStream(const std::string& dictionary, std::string_view data) {
-    uLongf size = compressBound(static_cast<uLong>(data.size()));
-    if (compressed_.size() < size) compressed_.resize(size);
-    if (compress2(reinterpret_cast<Bytef*>(compressed_.data()), &size, reinterpret_cast<const Bytef*>(data.data()),
-                  static_cast<uLong>(data.size()), CompressionLevel) != Z_OK) {
+    const size_t bound = libdeflate_zlib_compress_bound(compressor_.get(), data.size());
+    if (compressed_.size() < bound) compressed_.resize(bound);
+    const size_t size = libdeflate_zlib_compress(compressor_.get(), data.data(), data.size(), compressed_.data(), bound);
+    if (size == 0) {
         Put("<< /Length " + std::to_string(data.size()) + dictionary + " >>\nstream\n");
         Put(data);
     } else {
@@ -298,6 +303,7 @@ void PdfDocument::PutFont() {
 }
 
 void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
+    const char* show = ") Tj\n";
     if (content_.empty()) {
         // Device pixels from the top-left corner of the printable area, y
         // downward; the text matrix turns the glyphs upright again.
@@ -305,14 +311,26 @@ void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
         content_ = Number(k) + " 0 0 " + Number(-k) + " " + Number(page_.printable.left()) + " " +
                    Number(page_.size.height() - page_.printable.top()) + " cm\n" + Number(color_[0]) + " " +
                    Number(color_[1]) + " " + Number(color_[2]) + " rg\nBT\n/F1 " + Number(em_) + " Tf\n";
-        // The text matrix turns the glyphs upright; every later text moves
-        // from where the one before it started (its y therefore negated).
         content_ += "1 0 0 -1 ";
         AppendInt(content_, x);
         content_ += ' ';
         AppendInt(content_, baseline);
         content_ += " Tm (";
+        leading_ = 0;
+    } else if (x == lineX_ && baseline > lineY_) {
+        // Straight below the text before: the leading set once, then "'"
+        // moves down by it and shows the text, the shortest form for most
+        // lines of a page.
+        if (baseline - lineY_ != leading_) {
+            leading_ = baseline - lineY_;
+            AppendInt(content_, leading_);
+            content_ += " TL\n";
+        }
+        content_ += '(';
+        show = ")'\n";
     } else {
+        // Elsewhere: moved from where the text before started (y negated,
+        // as the text matrix turns it).
         AppendInt(content_, x - lineX_);
         content_ += ' ';
         AppendInt(content_, lineY_ - baseline);
@@ -334,7 +352,7 @@ void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
             content_ += ch;
         }
     }
-    content_ += ") Tj\n";
+    content_ += show;
 }
 
 void PdfDocument::EndPage() {

@@ -10,6 +10,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "PrintLayout.h"
 
 class QRawFont;
+struct libdeflate_compressor;
 
 namespace quorvel {
 
@@ -57,9 +59,11 @@ private:
     std::vector<size_t> offsets_;  // of each object, by number - 1
     std::vector<int> pages_;
     std::string content_;          // of the current page
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor_;
     std::string compressed_;       // room for a compressed stream
     bool used_[256] = {};          // the codes drawn so far
     int lineX_ = 0, lineY_ = 0;    // where the page's last text started
+    int leading_ = 0;              // the page's line distance as set last
     QByteArray fontFile_;
     bool trueType_ = true;
     double em_ = 0;                // the font's size in device pixels

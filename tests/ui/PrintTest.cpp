@@ -21,6 +21,7 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include "AddressFile.h"
 #include "AddressGenerator.h"
 #include "AddressList.h"
 #include "Errors.h"
@@ -328,20 +329,25 @@ TEST(Print, WordsComeOutAsTypedAtTheMeasuredWidth) {
 
 // The job's PDF is small: the font holds only the glyphs the job uses
 // (a subset, named so), with a map back to the characters, and the streams
-// are compressed; a strict checker finds nothing wrong with it.
+// are compressed; a strict checker finds nothing wrong with it. The
+// entries are the benchmark's generated addresses: their own text, varied
+// as real addresses are, compressed as well as zlib can (gzip -9) is
+// 161 KB at 5,000 entries, so that job cannot take less.
 TEST(Print, JobIsSmallAndSound) {
     QTemporaryDir dir;
     const QString path = dir.filePath("out.pdf");
     const struct {
-        int entries;
+        size_t entries;
         qint64 most;  // bytes
-    } cases[] = {{1, 30 * 1024}, {5000, 150 * 1024}};
+    } cases[] = {{1, 30 * 1024}, {5000, 250 * 1024}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.entries);
-        PdfPrinter printer(path);
+        const std::string csv = dir.filePath("in.csv").toStdString();
+        ASSERT_TRUE(quorvel::bench::WriteAddressFile(csv, c.entries));
         AddressList list;
+        LoadAddressFile(list, csv, SortState{});
         list.StoreEntry(list.AppendEmpty(), LigatureEntry(), SortState{});
-        Fill(list, c.entries - 1);
+        PdfPrinter printer(path);
         printer.Print(list);
         EXPECT_LE(QFileInfo(path).size(), c.most);
 
@@ -358,10 +364,19 @@ TEST(Print, JobIsSmallAndSound) {
                                           QRegularExpression::MultilineOption)
                            .match(fonts);
         EXPECT_TRUE(m.hasMatch()) << fonts.toStdString();
-        const QString text = PdfText(path);
-        EXPECT_TRUE(text.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
-            << text.left(2000).toStdString();
-        if (c.entries > 1) EXPECT_TRUE(text.contains(QString::fromUtf8("Name4998,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")));
+
+        // Every line reads back as it is in the list, in its order (a line
+        // too long for the page continues on the next).
+        std::string lines;
+        for (size_t row = 0; row < list.Count(); ++row) {
+            for (int i = 0; i < FieldCount; ++i) {
+                if (i > 0) lines += ',';
+                lines += list.Field(row, i);
+            }
+        }
+        QString printed = PdfText(path);
+        printed.remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
+        EXPECT_TRUE(printed == PrintedText(lines)) << "the printed text differs from the list's";
     }
 }
 
