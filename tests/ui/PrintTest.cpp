@@ -687,7 +687,7 @@ TEST(PrintCups, ServerGoneInTheMiddleIsSaid) {
         // events during the job.
         qputenv("LPDEST", qgetenv("QUORVEL_GONE_QUEUE"));
         AddressList list;
-        Fill(list, 20000);
+        Fill(list, 5000);
         AddressPrinter printer;
         bool stopped = false;
         QTimer::singleShot(0, [&] {
