@@ -1,4 +1,4 @@
-// The benchmark of the address data: open, sort, save and print layout of
+// The benchmark of the address data: open, sort, save and print job of
 // generated address files at several sizes, next to GNU sort on the same
 // file and key and next to the line-by-line re-sort that the placing rule
 // describes. Every measured run is a fresh child process, so its peak
@@ -10,10 +10,11 @@
 //   quorvel_bench --child job IN OUT    one measured job (see --help)
 //   quorvel_bench --child copy IN OUT   the bytes of IN read and saved safely to OUT
 //
-// The print layout and the main window are measured by the programs
+// The print job and the main window are measured by the programs
 // quorvel_bench_print and quorvel_bench_window built beside this one, when
-// they are there; the print layout next to enscript and a2ps turning the
-// same file into PostScript, when they are installed. A real print goes
+// they are there; the print job (its PDF written to a file) next to
+// enscript and a2ps writing PostScript of the same file to a file, when
+// they are installed. A real print goes
 // through quorvel_bench_real_print when a CUPS server is named in
 // CUPS_SERVER (scripts/bench.sh starts one of its own).
 #include <sys/resource.h>
@@ -200,7 +201,7 @@ const char* const kUsage =
     "\n"
     "Without --generate or --child: generates address files of the given sizes\n"
     "in DIR (default bench-data; kept for later runs) and measures open, sort,\n"
-    "save, the job, print layout and the main window, each the median of N runs\n"
+    "save, the job, the print job and the main window, each the median of N runs\n"
     "(default 5) in fresh processes, next to GNU sort; prints the tables.\n"
     "  --literal N,N   sizes for the line-by-line re-sort (default 10000,20000)\n"
     "  --quick         3 runs, 1 of the line-by-line re-sort\n"
@@ -438,9 +439,9 @@ struct SizeFigures {
     size_t n = 0;
     uint64_t bytes = 0;
     Figures open, sort, save, job, gnu, copy, print;
-    // Whole processes in turns: the print layout, enscript, a2ps.
+    // Whole processes in turns: the print job, enscript, a2ps.
     Figures enscript, a2ps;
-    std::vector<double> vsEnscript, vsA2ps;  // the layout's time over theirs, turn by turn
+    std::vector<double> vsEnscript, vsA2ps;  // the print job's time over theirs, turn by turn
     bool sameAsGnu = false;
 };
 
@@ -496,7 +497,7 @@ struct Results {
 // ---- runs
 
 // One size: the job beside GNU sort and the bare copy, open, sort, save and
-// the print layout beside enscript and a2ps.
+// the print job beside enscript and a2ps.
 SizeFigures MeasureSize(const Options& o, const Programs& p, const std::string& work, size_t n) {
     const int runs = o.runs;
     const std::string& self = p.self;
@@ -525,24 +526,29 @@ SizeFigures MeasureSize(const Options& o, const Programs& p, const std::string& 
     for (int r = 0; r < runs; ++r) f.open.Add(Spawn({self, "--child", "open", file}));
     for (int r = 0; r < runs; ++r) f.sort.Add(Spawn({self, "--child", "sort", file}));
     for (int r = 0; r < runs; ++r) f.save.Add(Spawn({self, "--child", "save", file, work}));
-    // The layout, then enscript and a2ps on the same file: 8-point
-    // Helvetica, one page a sheet, no headers, Latin-1, PostScript thrown
-    // away as ours is never drawn. Three turns give the median.
+    // The whole print job written as PDF into a file on the default
+    // printer's paper, then enscript and a2ps writing PostScript of the
+    // same file into files: 8-point Helvetica, one page a sheet, no
+    // headers, Latin-1. Three turns give the median.
     if (!p.printer.empty()) {
+        const std::string pdfOut = work + "/print-" + std::to_string(n) + ".pdf";
+        const std::string psOut = work + "/print-" + std::to_string(n) + ".ps";
         for (int r = 0; r < std::min(runs, 3); ++r) {
-            const Run ours = Spawn({p.printer, file});
+            const Run ours = Spawn({p.printer, file, pdfOut});
             f.print.Add(ours);
             if (!p.enscript.empty()) {
-                const Run theirs = Spawn({p.enscript, "-q", "-B", "-f", "Helvetica8", "-X", "latin1", "-p", "/dev/null", file});
+                const Run theirs = Spawn({p.enscript, "-q", "-B", "-f", "Helvetica8", "-X", "latin1", "-p", psOut, file});
                 f.enscript.Add(theirs);
                 if (ours.ok && theirs.ok) f.vsEnscript.push_back(ours.wall / theirs.wall);
             }
             if (!p.a2ps.empty()) {
-                const Run theirs = Spawn({p.a2ps, "-q", "-1", "-B", "--borders=no", "-f", "8", "-X", "latin1", "-o", "/dev/null", file});
+                const Run theirs = Spawn({p.a2ps, "-q", "-1", "-B", "--borders=no", "-f", "8", "-X", "latin1", "-o", psOut, file});
                 f.a2ps.Add(theirs);
                 if (ours.ok && theirs.ok) f.vsA2ps.push_back(ours.wall / theirs.wall);
             }
         }
+        std::remove(pdfOut.c_str());
+        std::remove(psOut.c_str());
     }
     return f;
 }
@@ -644,12 +650,12 @@ void PrintDetails(const Programs& p, const Results& res) {
                         Ms(f.sort.Get("again" + std::to_string(c))).c_str());
         std::printf("\n");
         if (f.print.runs > 0) {
-            std::printf("    print layout: %s for %.0f texts on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
+            std::printf("    print job: %s for %.0f texts on %.0f pages, peak %s\n", Ms(f.print.Get("print")).c_str(),
                         f.print.Get("print.texts"), f.print.Get("print.pages"), Mb(f.print.Peak()).c_str());
-            std::printf("    print layout memory: %s with the list loaded, peak while laying out %s (%s more)\n",
+            std::printf("    print job memory: %s with the list loaded, peak while printing %s (%s more)\n",
                         Mb(f.print.Get("print.listMB")).c_str(), Mb(f.print.Get("print.peakMB")).c_str(),
                         Mb(f.print.Get("print.peakMB") - f.print.Get("print.listMB")).c_str());
-            std::printf("    print layout process %s; enscript %s (ratio %s), a2ps %s (ratio %s)\n", Ms(f.print.Wall()).c_str(),
+            std::printf("    print job process %s; enscript %s (ratio %s), a2ps %s (ratio %s)\n", Ms(f.print.Wall()).c_str(),
                         Ms(f.enscript.Wall()).c_str(), Ratio(Median(f.vsEnscript)).c_str(), Ms(f.a2ps.Wall()).c_str(),
                         Ratio(Median(f.vsA2ps)).c_str());
         }
@@ -657,7 +663,7 @@ void PrintDetails(const Programs& p, const Results& res) {
                      f.enscript.failed + f.a2ps.failed;
         if (failed) std::printf("    FAILED runs: %d\n", failed);
     }
-    if (p.printer.empty()) std::printf("  print layout: not measured (quorvel_bench_print is not built)\n");
+    if (p.printer.empty()) std::printf("  print job: not measured (quorvel_bench_print is not built)\n");
     if (p.enscript.empty() || p.a2ps.empty()) std::printf("  enscript or a2ps not installed: not compared\n");
     const Figures& real = res.real;
     if (real.runs > 0) {
@@ -686,7 +692,7 @@ void PrintGrowth(const std::vector<SizeFigures>& all) {
         growth("sort PLZ/Ort", a.sort.Get("click3"), b.sort.Get("click3"));
         growth("save", a.save.Get("save"), b.save.Get("save"));
         growth("job", a.job.Get("job"), b.job.Get("job"));
-        if (a.print.runs > 0 && b.print.runs > 0) growth("print layout", a.print.Get("print"), b.print.Get("print"));
+        if (a.print.runs > 0 && b.print.runs > 0) growth("print job", a.print.Get("print"), b.print.Get("print"));
     }
 }
 

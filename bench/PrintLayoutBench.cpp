@@ -1,16 +1,19 @@
-// The print layout of an address file, as its own program because it needs
-// Qt for the printer font: the other measurements stay free of Qt's memory.
+// The whole print job of an address file, as its own program because it
+// needs Qt for the printer font: the other measurements stay free of Qt's
+// memory. What is timed is what the user waits for after Print: the layout,
+// the PDF and its hand-over.
 //
-//   quorvel_bench_print FILE     prints "print", "print.pages", "print.texts",
-//                                "print.listMB", "print.peakMB"
+//   quorvel_bench_print FILE [OUT]   prints "print", "print.pages", "print.texts",
+//                                    "print.listMB", "print.peakMB"
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <string>
 
-#include <QFontMetrics>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "Errors.h"
@@ -24,31 +27,45 @@ namespace quorvel {
 
 namespace {
 
-// Pages as a real print job would have them, text measured in the printer
-// font at the printer's resolution, and nothing drawn: what is timed is the
-// writer, the channel's layout and the font's measuring.
-class MeasuringSurface : public PrintSurface {
+// The print job's own surface, counting what it is given.
+class CountingSurface : public PrintSurface {
 public:
-    MeasuringSurface(const QPrinter& printer, const QFontMetrics& metrics)
-        : printer_(printer), metrics_(metrics), width_(printer.width()), height_(printer.height()) {}
+    explicit CountingSurface(PrintSurface& job) : job_(job) {}
 
-    void StartJob() override { pages = 1; }
-    void NewPage() override { ++pages; }
-    void EndJob() override {}
-    void MeasureBytes(ByteAdvances& advances) override { MeasurePrinterBytes(&printer_, advances); }
-    void DrawText(int, int, std::string_view) override { ++texts; }
-    int CellHeight() override { return metrics_.height(); }
-    int AverageCharWidth() override { return metrics_.averageCharWidth(); }
-    int PageWidth() override { return width_; }
-    int PageHeight() override { return height_; }
+    void StartJob() override {
+        job_.StartJob();
+        pages = 1;
+    }
+    void NewPage() override {
+        job_.NewPage();
+        ++pages;
+    }
+    void EndJob() override { job_.EndJob(); }
+    void MeasureBytes(ByteAdvances& advances) override { job_.MeasureBytes(advances); }
+    void DrawText(int x, int y, std::string_view text) override {
+        job_.DrawText(x, y, text);
+        ++texts;
+    }
+    int CellHeight() override { return job_.CellHeight(); }
+    int AverageCharWidth() override { return job_.AverageCharWidth(); }
+    int PageWidth() override { return job_.PageWidth(); }
+    int PageHeight() override { return job_.PageHeight(); }
 
     size_t pages = 0;
     size_t texts = 0;
 
 private:
-    const QPrinter& printer_;
-    QFontMetrics metrics_;
-    int width_, height_;
+    PrintSurface& job_;
+};
+
+// The printer the Print command sets up for the system's default printer,
+// with its paper, printable area and resolution.
+class BenchPrinter : public AddressPrinter {
+public:
+    std::unique_ptr<QPrinter> Default() const {
+        const QString name = FindDefaultPrinter();
+        return name.isEmpty() ? nullptr : CreatePrinter(name);
+    }
 };
 
 }  // namespace
@@ -57,31 +74,44 @@ using bench::Now;
 using bench::StatusMB;
 
 int Run(int argc, char** argv) {
-    if (!bench::OneFileArgument(argc, argv))
-        return bench::UsageExit("usage: quorvel_bench_print FILE\n"
-                                "Lays out every entry of the address file FILE as the Print command would, on\n"
-                                "pages of the printer's size in the printer font, drawing nothing; prints\n"
-                                "\"print SECONDS\", \"print.pages N\" and \"print.texts N\".\n",
-                                argc, argv);
+    if (!(argc == 2 || argc == 3) || argv[1][0] == '-' || (argc == 3 && argv[2][0] == '-'))
+        return bench::UsageExit(
+            "usage: quorvel_bench_print FILE [OUT]\n"
+            "Prints every entry of the address file FILE as the Print command does: laid\n"
+            "out on the default printer's paper in the printer font, written as PDF and\n"
+            "handed to that printer, or with OUT written into the file OUT instead (on\n"
+            "Qt's own PDF printer's paper where there is no default printer). Prints\n"
+            "\"print SECONDS\", \"print.pages N\" and \"print.texts N\".\n",
+            argc, argv);
     PrepareHeadlessQt();
     int qtArgc = 1;
     char arg0[] = "quorvel_bench_print";
     char* qtArgv[] = {arg0, nullptr};
-    QGuiApplication app(qtArgc, qtArgv);
+    QApplication app(qtArgc, qtArgv);
 
     AddressList list;
     LoadAddressFile(list, argv[1], SortState{1, -1});
 
-    // The printer the Print command would set up, as a PDF writer so no
-    // print system is needed: its page size, resolution and font.
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    const QFontMetrics metrics(PrinterFont(), &printer);
-    MeasuringSurface surface(printer, metrics);
-    // The peak is counted afresh from here, so it is the layout's own.
+    std::unique_ptr<QPrinter> printer = BenchPrinter().Default();
+    if (!printer && argc == 2) {
+        std::fprintf(stderr, "no default printer\n");
+        return 1;
+    }
+    if (!printer) printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    if (argc == 3) {
+        // Into the file, on the same paper at the same resolution.
+        const QPageLayout layout = printer->pageLayout();
+        const int resolution = printer->resolution();
+        printer->setOutputFileName(QString::fromLocal8Bit(argv[2]));
+        printer->setResolution(resolution);
+        printer->setPageLayout(layout);
+    }
+    // The peak is counted afresh from here, so it is the job's own.
     std::ofstream("/proc/self/clear_refs") << "5";
     const double listMB = StatusMB("VmRSS:");
     const double t0 = Now();
+    PdfSurface job(*printer);
+    CountingSurface surface(job);
     PrintAddresses(list, surface);
     std::printf("print %.9g\n", Now() - t0);
     std::printf("print.listMB %.9g\nprint.peakMB %.9g\n", listMB, StatusMB("VmHWM:"));

@@ -13,7 +13,9 @@
 # The queue "Quorvel-PDF" is the default destination, A4 at 300 dpi;
 # "Quorvel-Letter" is the same printer with US Letter at 150 dpi as its
 # defaults, "Quorvel-Landscape" with A4 landscape at 300 dpi. All write every
-# job as a PDF file into $QUORVEL_PRINT_OUT, in one of two forms:
+# job as a PDF file into $QUORVEL_PRINT_OUT, in one of two forms (the raw
+# queue "Quorvel-Null", A4 at 300 dpi, throws every job away, for the
+# benchmark of the whole job):
 # - cups-pdf (printer-driver-cups-pdf), used as root. cups-pdf reads its
 #   settings only from /etc/cups, so the scheduler runs in a mount namespace
 #   of its own in which our settings file is mounted over the system one;
@@ -33,6 +35,7 @@ set -euo pipefail
 QUEUE=Quorvel-PDF
 LETTER_QUEUE=Quorvel-Letter
 LANDSCAPE_QUEUE=Quorvel-Landscape
+NULL_QUEUE=Quorvel-Null
 ROOT_DIR=$(cd "$(dirname "$0")/.." && pwd -P)
 KEY=$(printf '%s' "$ROOT_DIR" | cksum | cut -d' ' -f1)
 DIR=${QUORVEL_CUPS_DIR:-/tmp/quorvel-cups-$(id -u)-$KEY}
@@ -67,6 +70,7 @@ exports() {
     printf 'export QUORVEL_PRINT_QUEUE=%q\n' "$QUEUE"
     printf 'export QUORVEL_PRINT_LETTER_QUEUE=%q\n' "$LETTER_QUEUE"
     printf 'export QUORVEL_PRINT_LANDSCAPE_QUEUE=%q\n' "$LANDSCAPE_QUEUE"
+    printf 'export QUORVEL_PRINT_NULL_QUEUE=%q\n' "$NULL_QUEUE"
     printf 'export QUORVEL_PRINT_FORM=%q\n' "$(cat "$FORMFILE")"
     # A destination named in the environment would override the default.
     printf 'unset PRINTER LPDEST\n'
@@ -220,6 +224,8 @@ launch() {  # form
         return 1
     lpc lpadmin -p "$LANDSCAPE_QUEUE" -o media-default=iso_a4_210x297mm -o printer-resolution-default=300dpi \
         -o orientation-requested-default=4 || return 1
+    lpc lpadmin -p "$NULL_QUEUE" -E -v file:/dev/null -o media-default=iso_a4_210x297mm \
+        -o printer-resolution-default=300dpi || return 1
     lpc lpadmin -d "$QUEUE"
 }
 

@@ -8,12 +8,14 @@
 #   scripts/install-deps.sh [package] [test] [bench]
 set -euo pipefail
 
-# Building and running (libcups for the printer's defaults); Qt's
+# Building and running (libcups for the printer's defaults, HarfBuzz's
+# subsetter and libdeflate for the print job's small PDF); Qt's
 # translations for its own dialogs in the user's language; xvfb gives a
 # display where there is none.
 PACKAGES=(
   g++ cmake make pkg-config
   qt6-base-dev libqt6printsupport6 libgl-dev libcups2-dev
+  libharfbuzz-dev libdeflate-dev
   qt6-translations-l10n
   fonts-dejavu-core
   xvfb xauth
@@ -28,7 +30,8 @@ for set in "$@"; do
   case "$set" in
     package) PACKAGES+=("${PACKAGE_TOOLS[@]}") ;;
     # The tests: GoogleTest, a CUPS scheduler of their own with PDF
-    # printers, PDF tools to read what it printed, and clang for the fuzz
+    # printers, PDF tools to read and check what it printed (Ghostscript for
+    # the PostScript a driver makes of it), and clang for the fuzz
     # targets; the German locale's sources for the window tests under a
     # German system; the package tools, the validators of the desktop entry
     # and the AppStream description, and groff for the manual page; mount
@@ -39,7 +42,7 @@ for set in "$@"; do
     test)
       PACKAGES+=(
         libgtest-dev
-        "${PRINT_SERVER[@]}" poppler-utils mount
+        "${PRINT_SERVER[@]}" poppler-utils qpdf ghostscript mount
         clang libclang-rt-14-dev
         locales
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base

@@ -1,5 +1,8 @@
 #include "PdfDocument.h"
 
+#include <hb-subset.h>
+#include <libdeflate.h>
+
 #include <QRawFont>
 #include <QString>
 #include <algorithm>
@@ -14,9 +17,61 @@ namespace quorvel {
 namespace {
 
 // The object numbers given before the rest: the catalogue and the page tree
-// are written last, when every page is known.
+// are written last, when every page is known, and so is the font with its
+// parts, when every code the pages use is known.
 constexpr int CatalogObject = 1;
 constexpr int PagesObject = 2;
+constexpr int FontObject = 3;
+constexpr int DescriptorObject = 4;
+constexpr int FontFileObject = 5;
+constexpr int ToUnicodeObject = 6;
+constexpr int FixedObjects = 6;
+
+// Streams are compressed for speed before size: a long job must not wait
+// for its compression (libdeflate's fastest level compresses these pages
+// better than zlib's, in half its time).
+constexpr int CompressionLevel = 1;
+
+// Codes with no glyph: the controls and the five codes Windows-1252 leaves
+// open. They show as blanks of the width they were measured with.
+bool OpenCode(int code) {
+    return code < 0x20 || code == 0x7F || Cp1252Undefined(static_cast<unsigned char>(code));
+}
+
+// The character a code stands for on the page: its Windows-1252 character,
+// a blank for an open code, and the soft hyphen the visible hyphen it is
+// drawn as.
+char16_t CharacterOf(int code) {
+    if (OpenCode(code)) return u' ';
+    if (code == 0xAD) return u'-';
+    const char byte = static_cast<char>(code);
+    return FromCp1252(std::string_view(&byte, 1)).at(0).unicode();
+}
+
+// The font file cut down to the glyphs of `characters`; empty when the
+// subsetter cannot make it.
+QByteArray Subset(const QByteArray& font, const std::vector<char16_t>& characters) {
+    hb_blob_t* blob = hb_blob_create(font.constData(), static_cast<unsigned>(font.size()), HB_MEMORY_MODE_READONLY,
+                                     nullptr, nullptr);
+    hb_face_t* face = hb_face_create(blob, 0);
+    hb_blob_destroy(blob);
+    QByteArray out;
+    if (hb_subset_input_t* input = hb_subset_input_create_or_fail()) {
+        hb_set_t* unicodes = hb_subset_input_unicode_set(input);
+        for (const char16_t c : characters) hb_set_add(unicodes, c);
+        if (hb_face_t* subset = hb_subset_or_fail(face, input)) {
+            hb_blob_t* data = hb_face_reference_blob(subset);
+            unsigned length = 0;
+            const char* bytes = hb_blob_get_data(data, &length);
+            out = QByteArray(bytes, static_cast<int>(length));
+            hb_blob_destroy(data);
+            hb_face_destroy(subset);
+        }
+        hb_subset_input_destroy(input);
+    }
+    hb_face_destroy(face);
+    return out;
+}
 
 // A number as PDF writes it: a dot before the decimals whatever the
 // desktop's language (printf would write a German comma).
@@ -117,7 +172,11 @@ const QByteArray& CachedFontFile(const QRawFont& font, bool& trueType) {
 
 PdfDocument::PdfDocument(Sink sink, const Page& page, const QRawFont& font, const ByteAdvances& advances,
                          const double (&color)[3])
-    : sink_(std::move(sink)), page_(page), advances_(advances) {
+    : sink_(std::move(sink)),
+      page_(page),
+      compressor_(libdeflate_alloc_compressor(CompressionLevel), &libdeflate_free_compressor),
+      advances_(advances) {
+    if (!compressor_) throw std::bad_alloc();
     std::copy(std::begin(color), std::end(color), color_);
     fontFile_ = CachedFontFile(font, trueType_);
     em_ = font.pixelSize();
@@ -148,47 +207,102 @@ int PdfDocument::Object() {
 
 void PdfDocument::Begin() {
     Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-    offsets_.assign(2, 0);  // the catalogue and the page tree come last
-
-    // The font: its file, its descriptor, and the font itself with the
-    // advance of every code in thousandths of its size.
-    const double toThousandths = 1000.0 / (64.0 * em_);
-    // A font without outline tables (a bitmap font) is not embedded: the
-    // viewer then draws a font of its own at the same advances.
-    std::string embedded;
-    if (!fontFile_.isEmpty()) {
-        const int file = Object();
-        Put("<< /Length " + std::to_string(fontFile_.size()));
-        Put(trueType_ ? " /Length1 " + std::to_string(fontFile_.size()) + " >>\nstream\n"
-                      : " /Subtype /OpenType >>\nstream\n");
-        Put(std::string_view(fontFile_.constData(), static_cast<size_t>(fontFile_.size())));
-        Put("\nendstream\nendobj\n");
-        embedded = (trueType_ ? "/FontFile2 " : "/FontFile3 ") + std::to_string(file) + " 0 R ";
-    }
-    const int descriptor = Object();
-    Put("<< /Type /FontDescriptor /FontName /" + fontName_ + " /Flags 32 /FontBBox [" + Number(bbox_[0]) + " " +
-        Number(bbox_[1]) + " " + Number(bbox_[2]) + " " + Number(bbox_[3]) + "] /ItalicAngle 0 /Ascent " +
-        Number(ascent_ * 1000 / em_) + " /Descent " + Number(-descent_ * 1000 / em_) + " /CapHeight " +
-        Number(ascent_ * 1000 / em_) + " /StemV 80 " + embedded + ">>\nendobj\n");
-    fontObject_ = Object();
-    // Control codes and the five codes Windows-1252 leaves open have no
-    // glyph: they show as blanks of the width they were measured with.
-    std::string blanks;
-    for (int code = 0; code < 256; ++code) {
-        const bool open = code < 0x20 || code == 0x7F || Cp1252Undefined(static_cast<unsigned char>(code));
-        if (open) blanks += " " + std::to_string(code) + " /space";
-    }
-    std::string widths;
-    for (size_t b = 0; b < advances_.size(); ++b) widths += Number(advances_[b] * toThousandths) + (b % 16 == 15 ? "\n" : " ");
-    Put("<< /Type /Font /Subtype /TrueType /BaseFont /" + fontName_ +
-        " /FirstChar 0 /LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [" + blanks +
-        "] >> /FontDescriptor " + std::to_string(descriptor) +
-        " 0 R /Widths [" + widths + "] >>\nendobj\n");
-
+    offsets_.assign(FixedObjects, 0);
     content_.clear();
 }
 
+void PdfDocument::PutStream(const std::string& dictionary, std::string_view data) {
+    const size_t bound = libdeflate_zlib_compress_bound(compressor_.get(), data.size());
+    if (compressed_.size() < bound) compressed_.resize(bound);
+    const size_t size = libdeflate_zlib_compress(compressor_.get(), data.data(), data.size(), compressed_.data(), bound);
+    if (size == 0) {
+        Put("<< /Length " + std::to_string(data.size()) + dictionary + " >>\nstream\n");
+        Put(data);
+    } else {
+        Put("<< /Length " + std::to_string(size) + " /Filter /FlateDecode" + dictionary + " >>\nstream\n");
+        Put(std::string_view(compressed_.data(), size));
+    }
+    Put("\nendstream\nendobj\n");
+}
+
+// The font: its file with the glyphs the pages use, its descriptor, the
+// map of its codes to their characters, and the font itself with the
+// advance of every code in thousandths of its size.
+void PdfDocument::PutFont() {
+    std::vector<char16_t> characters;
+    std::string cmap;
+    int mapped = 0;
+    std::string ranges;
+    for (int code = 0; code < 256; ++code) {
+        if (!used_[code]) continue;
+        const char16_t c = CharacterOf(code);
+        characters.push_back(c);
+        if (code == 0xAD) characters.push_back(u'\u00AD');  // for a viewer that looks the code up as it is
+        char entry[24];
+        std::snprintf(entry, sizeof entry, "<%02X> <%04X>\n", code, static_cast<unsigned>(c));
+        ranges += entry;
+        if (++mapped % 100 == 0) {
+            cmap += "100 beginbfchar\n" + ranges + "endbfchar\n";
+            ranges.clear();
+        }
+    }
+    if (mapped % 100) cmap += std::to_string(mapped % 100) + " beginbfchar\n" + ranges + "endbfchar\n";
+
+    // The subset's name tells it from the whole font: six capitals drawn
+    // from the codes it holds.
+    uint32_t hash = 2166136261u;
+    for (int code = 0; code < 256; ++code) hash = (hash ^ (used_[code] ? code + 1u : 0u)) * 16777619u;
+    std::string tag;
+    for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
+
+    // A font without outline tables (a bitmap font) is not embedded: the
+    // viewer then draws a font of its own at the same advances.
+    std::string embedded;
+    std::string name = fontName_;
+    if (!fontFile_.isEmpty()) {
+        QByteArray file = Subset(fontFile_, characters);
+        if (file.isEmpty())
+            file = fontFile_;
+        else
+            name = tag + "+" + fontName_;
+        offsets_[FontFileObject - 1] = written_;
+        Put(std::to_string(FontFileObject) + " 0 obj\n");
+        PutStream(trueType_ ? " /Length1 " + std::to_string(file.size()) : std::string(" /Subtype /OpenType"),
+                  std::string_view(file.constData(), static_cast<size_t>(file.size())));
+        embedded = (trueType_ ? "/FontFile2 " : "/FontFile3 ") + std::to_string(FontFileObject) + " 0 R ";
+    }
+    offsets_[DescriptorObject - 1] = written_;
+    Put(std::to_string(DescriptorObject) + " 0 obj\n<< /Type /FontDescriptor /FontName /" + name +
+        " /Flags 32 /FontBBox [" + Number(bbox_[0]) + " " + Number(bbox_[1]) + " " + Number(bbox_[2]) + " " +
+        Number(bbox_[3]) + "] /ItalicAngle 0 /Ascent " + Number(ascent_ * 1000 / em_) + " /Descent " +
+        Number(-descent_ * 1000 / em_) + " /CapHeight " + Number(ascent_ * 1000 / em_) + " /StemV 80 " + embedded +
+        ">>\nendobj\n");
+
+    offsets_[ToUnicodeObject - 1] = written_;
+    Put(std::to_string(ToUnicodeObject) + " 0 obj\n");
+    PutStream("",
+              "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+              "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+              "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+              "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n" +
+                  cmap + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n");
+
+    std::string blanks;
+    for (int code = 0; code < 256; ++code)
+        if (OpenCode(code)) blanks += " " + std::to_string(code) + " /space";
+    const double toThousandths = 1000.0 / (64.0 * em_);
+    std::string widths;
+    for (size_t b = 0; b < advances_.size(); ++b)
+        widths += Number(advances_[b] * toThousandths) + (b % 16 == 15 ? "\n" : " ");
+    offsets_[FontObject - 1] = written_;
+    Put(std::to_string(FontObject) + " 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+        " /FirstChar 0 /LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [" + blanks +
+        "] >> /FontDescriptor " + std::to_string(DescriptorObject) + " 0 R /ToUnicode " +
+        std::to_string(ToUnicodeObject) + " 0 R /Widths [" + widths + "] >>\nendobj\n");
+}
+
 void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
+    const char* show = ") Tj\n";
     if (content_.empty()) {
         // Device pixels from the top-left corner of the printable area, y
         // downward; the text matrix turns the glyphs upright again.
@@ -196,14 +310,36 @@ void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
         content_ = Number(k) + " 0 0 " + Number(-k) + " " + Number(page_.printable.left()) + " " +
                    Number(page_.size.height() - page_.printable.top()) + " cm\n" + Number(color_[0]) + " " +
                    Number(color_[1]) + " " + Number(color_[2]) + " rg\nBT\n/F1 " + Number(em_) + " Tf\n";
+        content_ += "1 0 0 -1 ";
+        AppendInt(content_, x);
+        content_ += ' ';
+        AppendInt(content_, baseline);
+        content_ += " Tm (";
+        leading_ = 0;
+    } else if (x == lineX_ && baseline > lineY_) {
+        // Straight below the text before: the leading set once, then "'"
+        // moves down by it and shows the text, the shortest form for most
+        // lines of a page.
+        if (baseline - lineY_ != leading_) {
+            leading_ = baseline - lineY_;
+            AppendInt(content_, leading_);
+            content_ += " TL\n";
+        }
+        content_ += '(';
+        show = ")'\n";
+    } else {
+        // Elsewhere: moved from where the text before started (y negated,
+        // as the text matrix turns it).
+        AppendInt(content_, x - lineX_);
+        content_ += ' ';
+        AppendInt(content_, lineY_ - baseline);
+        content_ += " Td (";
     }
-    content_ += "1 0 0 -1 ";
-    AppendInt(content_, x);
-    content_ += ' ';
-    AppendInt(content_, baseline);
-    content_ += " Tm (";
+    lineX_ = x;
+    lineY_ = baseline;
     for (const char ch : bytes) {
         const unsigned char b = static_cast<unsigned char>(ch);
+        used_[b] = true;
         if (ch == '(' || ch == ')' || ch == '\\') {
             content_ += '\\';
             content_ += ch;
@@ -215,20 +351,18 @@ void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
             content_ += ch;
         }
     }
-    content_ += ") Tj\n";
+    content_ += show;
 }
 
 void PdfDocument::EndPage() {
     if (!content_.empty()) content_ += "ET\n";
     const int contents = Object();
-    Put("<< /Length " + std::to_string(content_.size()) + " >>\nstream\n");
-    Put(content_);
-    Put("\nendstream\nendobj\n");
+    PutStream("", content_);
     content_.clear();
     const int page = Object();
     pages_.push_back(page);
     Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page_.size.width()) + " " +
-        Number(page_.size.height()) + "] /Resources << /Font << /F1 " + std::to_string(fontObject_) +
+        Number(page_.size.height()) + "] /Resources << /Font << /F1 " + std::to_string(FontObject) +
         " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
 }
 
@@ -236,6 +370,7 @@ void PdfDocument::NewPage() { EndPage(); }
 
 void PdfDocument::End() {
     EndPage();
+    PutFont();
     offsets_[PagesObject - 1] = written_;
     std::string kids;
     for (const int p : pages_) kids += std::to_string(p) + " 0 R ";
@@ -246,7 +381,11 @@ void PdfDocument::End() {
     std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
     char entry[32];
     for (const size_t offset : offsets_) {
-        std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
+        // Only a font left unembedded leaves its number unused.
+        if (offset == 0)
+            std::snprintf(entry, sizeof entry, "0000000000 00001 f \n");
+        else
+            std::snprintf(entry, sizeof entry, "%010zu 00000 n \n", offset);
         table += entry;
     }
     Put(table);

@@ -2,11 +2,15 @@
 // A PDF document of plain text lines, written page by page as it is made:
 // one embedded TrueType font addressed in Windows-1252 codes (the bytes of
 // the address lines go in as they are), each character drawn with the
-// advance it is given, and nothing else on the pages.
+// advance it is given, and nothing else on the pages. The pages and the
+// font are compressed, and the font holds only the glyphs the document
+// uses, so it is written last, when they are known; a map from the codes to
+// their characters lets the text be copied and searched.
 #include <QByteArray>
 #include <QRectF>
 #include <QSizeF>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +18,7 @@
 #include "PrintLayout.h"
 
 class QRawFont;
+struct libdeflate_compressor;
 
 namespace quorvel {
 
@@ -45,6 +50,8 @@ private:
     void Put(std::string_view bytes);
     int Object();  // starts the next object; returns its number
     void EndPage();
+    void PutStream(const std::string& dictionary, std::string_view data);
+    void PutFont();
 
     Sink sink_;
     Page page_;
@@ -52,6 +59,11 @@ private:
     std::vector<size_t> offsets_;  // of each object, by number - 1
     std::vector<int> pages_;
     std::string content_;          // of the current page
+    std::unique_ptr<libdeflate_compressor, void (*)(libdeflate_compressor*)> compressor_;
+    std::string compressed_;       // room for a compressed stream
+    bool used_[256] = {};          // the codes drawn so far
+    int lineX_ = 0, lineY_ = 0;    // where the page's last text started
+    int leading_ = 0;              // the page's line distance as set last
     QByteArray fontFile_;
     bool trueType_ = true;
     double em_ = 0;                // the font's size in device pixels
@@ -61,7 +73,6 @@ private:
     std::string fontName_;
     ByteAdvances advances_;
     double color_[3];
-    int fontObject_ = 0;
 };
 
 }  // namespace quorvel

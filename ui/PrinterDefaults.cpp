@@ -3,6 +3,7 @@
 #include <cups/cups.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QPrinter>
 #include <cstdio>
 #include <cstdlib>
@@ -36,6 +37,51 @@ QPageSize PaperOf(int width, int length, const char* name) {
                      QPageSize::FuzzyMatch);
 }
 
+// The paper a media keyword names: a PWG name ("iso_a4_210x297mm"), an
+// IPP or PPD name ("a4", "A4", "Letter"); in a list ("A4,Tray1") the first
+// item that is a paper.
+const pwg_media_t* MediaIn(const char* text) {
+    if (!text) return nullptr;
+    const QList<QByteArray> items = QByteArray(text).split(',');
+    for (const QByteArray& item : items) {
+        const QByteArray name = item.trimmed();
+        if (name.isEmpty()) continue;
+        const pwg_media_t* pwg = pwgMediaForPWG(name.constData());
+        if (!pwg) pwg = pwgMediaForLegacy(name.constData());
+        if (!pwg) pwg = pwgMediaForPPD(name.constData());
+        if (pwg) return pwg;
+    }
+    return nullptr;
+}
+
+// A media collection's size and margins (hundredths of a millimetre).
+bool SizeOfCollection(ipp_t* collection, cups_size_t& size) {
+    if (!collection) return false;
+    ipp_attribute_t* media = ippFindAttribute(collection, "media-size", IPP_TAG_BEGIN_COLLECTION);
+    ipp_t* dimensions = media ? ippGetCollection(media, 0) : nullptr;
+    ipp_attribute_t* x = dimensions ? ippFindAttribute(dimensions, "x-dimension", IPP_TAG_INTEGER) : nullptr;
+    ipp_attribute_t* y = dimensions ? ippFindAttribute(dimensions, "y-dimension", IPP_TAG_INTEGER) : nullptr;
+    if (!x || !y) return false;
+    size = cups_size_t{};
+    size.width = ippGetInteger(x, 0);
+    size.length = ippGetInteger(y, 0);
+    const auto margin = [&](const char* name) {
+        ipp_attribute_t* attr = ippFindAttribute(collection, name, IPP_TAG_INTEGER);
+        return attr ? ippGetInteger(attr, 0) : 0;
+    };
+    size.left = margin("media-left-margin");
+    size.right = margin("media-right-margin");
+    size.top = margin("media-top-margin");
+    size.bottom = margin("media-bottom-margin");
+    return size.width > 0 && size.length > 0;
+}
+
+// Whether a size is the named paper, give or take the rounding of a PPD's
+// points (A4 there is 20990 x 29704).
+bool SameSize(const cups_size_t& size, const pwg_media_t* pwg) {
+    return std::abs(size.width - pwg->width) <= 100 && std::abs(size.length - pwg->length) <= 100;
+}
+
 }  // namespace
 
 std::pair<QByteArray, QByteArray> CupsQueueAndInstance(const QString& destination) {
@@ -57,25 +103,44 @@ PrinterDefaults CupsDefaults(const QString& destination) {
         return info ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, key) : nullptr;
     };
 
-    // The paper with its margins where the printer describes its media,
-    // else the named size of the default media over the whole sheet.
-    cups_size_t size;
-    if (info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size)) {
+    // The paper: the user's choice for this destination (lpoptions, which
+    // the destination's options carry), else the queue's own default. The
+    // library's media-default call is the last resort only: without a
+    // "media" option it answers US Letter for any printer that has it,
+    // whatever the queue's default.
+    const pwg_media_t* pwg = nullptr;
+    for (const char* key : {"media", "PageSize"}) {
+        if (!pwg) pwg = MediaIn(option(key));
+    }
+    if (!pwg) {
+        if (ipp_attribute_t* attr = printerDefault("media")) pwg = MediaIn(ippGetString(attr, 0, nullptr));
+    }
+    cups_size_t size{};
+    bool sized = false;
+    if (!pwg) {
+        // A printer that names its default only by its dimensions.
+        if (ipp_attribute_t* attr = printerDefault("media-col")) sized = SizeOfCollection(ippGetCollection(attr, 0), size);
+        if (sized) pwg = pwgMediaForSize(size.width, size.length);
+    }
+    // The printable area is the printer's description of that paper; what
+    // the default collection says serves where the printer describes none.
+    cups_size_t described{};
+    if (pwg && info &&
+        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &described) &&
+        SameSize(described, pwg)) {
+        size = described;
+        sized = true;
+    } else if (pwg && !(sized && SameSize(size, pwg))) {
+        size = cups_size_t{};
+        size.width = pwg->width;
+        size.length = pwg->length;
+        sized = true;
+    }
+    if (!sized && info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+        sized = true;
+    if (sized) {
         defaults.paper = PaperOf(size.width, size.length, "");
         defaults.margins = QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
-    } else {
-        const char* media = option("media");
-        if (!media) media = option("PageSize");
-        if (!media) {
-            if (ipp_attribute_t* attr = printerDefault("media")) media = ippGetString(attr, 0, nullptr);
-        }
-        pwg_media_t* pwg = nullptr;
-        if (media) {
-            pwg = pwgMediaForPWG(media);
-            if (!pwg) pwg = pwgMediaForLegacy(media);
-            if (!pwg) pwg = pwgMediaForPPD(media);
-        }
-        if (pwg) defaults.paper = PaperOf(pwg->width, pwg->length, "");
     }
 
     if (const char* requested = option("orientation-requested")) {

@@ -14,7 +14,9 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QRawFont>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "AddressList.h"
@@ -30,6 +32,7 @@ namespace {
 const char* const NoDefaultPrinter = "Zur Zeit ist kein Standarddrucker gew\xE4hlt";
 const char* const InvalidPrinter = "Ausgew\xE4hlter Drucker ist ung\xFCltig";
 const char* const PrintRunning = "Druckvorgang l\xE4uft";
+const char* const PrintRefused = "Der Drucker hat den Druckauftrag abgelehnt: ";
 
 // How many texts are drawn between two turns of the event loop, besides
 // the one at every new page.
@@ -94,16 +97,55 @@ private:
     FILE* file_ = nullptr;
 };
 
+// What the print system answered last, for the message of a refused job.
+std::string CupsReason() {
+    const char* text = cupsLastErrorString();
+    QString reason = QString::fromUtf8(text && *text ? text : ippErrorString(cupsLastError()));
+    return ToCp1252(reason);
+}
+
+[[noreturn]] void Refused(const std::string& reason) {
+    throw EPrintRefused(std::string(PrintRefused) + reason);
+}
+
 // A job of the CUPS server on its own connection, so whatever else asks
 // the server while the job is produced does not meet a half-sent document.
-// The server's answers are ignored: a job it refuses or loses is produced
-// into nothing. Cancelled when not finished.
+// Whatever the server refuses while the job is handed over (creating it,
+// starting its document, a part of it, its end) ends the job with the
+// server's reason; once it has the document whole, the job is the server's.
+// Cancelled when not finished.
 class CupsOutput : public JobOutput {
 public:
     CupsOutput(const QString& destination, const QPageSize& paper) {
+        try {
+            Open(destination, paper);
+        } catch (...) {
+            Close(true);
+            throw;
+        }
+    }
+    ~CupsOutput() override { Close(true); }
+    void Write(const char* data, size_t size) override {
+        buffer_.append(data, size);
+        if (buffer_.size() >= BufferSize) Send();
+    }
+    void Finish() override {
+        Send();
+        if (cupsFinishDocument(http_, name_.c_str()) > IPP_STATUS_OK_EVENTS_COMPLETE) Refused(CupsReason());
+        Close(false);
+    }
+
+private:
+    static constexpr size_t BufferSize = 1 << 16;
+
+    void Open(const QString& destination, const QPageSize& paper) {
         name_ = CupsQueueAndInstance(destination).first.toStdString();
         http_ = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 30000, nullptr);
-        if (!http_) return;
+        if (!http_) {
+            const int error = errno;
+            Refused(ToCp1252(QString::fromLocal8Bit(cupsServer()) + QStringLiteral(": ") +
+                             QString::fromLocal8Bit(std::strerror(error))));
+        }
         cups_option_t* options = nullptr;
         int count = 0;
         const QSizeF mm = paper.size(QPageSize::Millimeter);
@@ -111,28 +153,11 @@ public:
             count = cupsAddOption("media", media->pwg, count, &options);
         job_ = CreateJob(count, options);
         cupsFreeOptions(count, options);
-        if (job_ > 0 && cupsStartDocument(http_, name_.c_str(), job_, "", CUPS_FORMAT_PDF, 1) == HTTP_STATUS_CONTINUE)
-            sending_ = true;
+        if (job_ <= 0) Refused(CupsReason());
+        if (cupsStartDocument(http_, name_.c_str(), job_, "", CUPS_FORMAT_PDF, 1) != HTTP_STATUS_CONTINUE)
+            Refused(CupsReason());
         buffer_.reserve(BufferSize);
     }
-    ~CupsOutput() override { Close(true); }
-    void Write(const char* data, size_t size) override {
-        if (!sending_) return;
-        buffer_.append(data, size);
-        if (buffer_.size() >= BufferSize) Send();
-    }
-    void Finish() override {
-        if (sending_) {
-            Send();
-            cupsFinishDocument(http_, name_.c_str());
-        }
-        // A job whose document the server did not take whole would wait in
-        // its queue for nothing.
-        Close(!sending_);
-    }
-
-private:
-    static constexpr size_t BufferSize = 1 << 16;
 
     // The Create-Job request on its own: the library's own call first asks
     // the printer for all it can do, which takes longer than the whole job.
@@ -161,15 +186,18 @@ private:
     }
 
     void Send() {
-        if (!buffer_.empty() && cupsWriteRequestData(http_, buffer_.data(), buffer_.size()) != HTTP_STATUS_CONTINUE)
-            sending_ = false;
+        if (buffer_.empty()) return;
+        if (cupsWriteRequestData(http_, buffer_.data(), buffer_.size()) != HTTP_STATUS_CONTINUE) {
+            // The server's answer says why it stopped reading.
+            ippDelete(cupsGetResponse(http_, ("/printers/" + name_).c_str()));
+            Refused(CupsReason());
+        }
         buffer_.clear();
     }
 
     std::string name_;
     http_t* http_ = nullptr;
     int job_ = 0;
-    bool sending_ = false;
     std::string buffer_;
 };
 
@@ -237,8 +265,15 @@ AddressPrinter::AddressPrinter() = default;
 AddressPrinter::~AddressPrinter() = default;
 
 QString AddressPrinter::FindDefaultPrinter() const {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    return info.isNull() ? QString() : info.printerName();
+    // The print system's own answer: the list of all destinations marks
+    // none as the default when the default comes from the environment
+    // (LPDEST, PRINTER) and the user has options of their own (lpoptions).
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) return QString();
+    QString name = QString::fromLocal8Bit(dest->name);
+    if (dest->instance) name += QLatin1Char('/') + QString::fromLocal8Bit(dest->instance);
+    cupsFreeDests(1, dest);
+    return name;
 }
 
 std::unique_ptr<QPrinter> AddressPrinter::CreatePrinter(const QString& name) const {
@@ -270,6 +305,9 @@ void AddressPrinter::Print(const AddressList& list) {
     try {
         PdfSurface surface(*printer_);
         PrintAddresses(list, surface);
+    } catch (const EPrintRefused&) {
+        // The printer stays chosen: the print system said no to this job.
+        throw;
     } catch (const EPrinterError&) {
         // Only opening the job raises this: the printer is unusable now.
         printer_.reset();

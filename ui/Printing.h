@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 
+#include "Errors.h"
 #include "PrintLayout.h"
 
 class QPaintDevice;
@@ -13,6 +14,13 @@ class QPrinter;
 namespace quorvel {
 
 class AddressList;
+
+// The print system refused a job while it was handed over; the message
+// carries its reason. The printer chosen for the run stays chosen.
+class EPrintRefused : public EPrinterError {
+public:
+    using EPrinterError::EPrinterError;
+};
 
 // "MS Sans Serif" 8 pt, or a sans-serif 8 pt where that font is missing.
 // Drawn on a printer, its pixel size follows the printer's resolution.

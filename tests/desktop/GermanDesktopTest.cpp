@@ -277,8 +277,16 @@ TEST_F(GermanDesktopTest, PrintedPagesWriteTheirNumbersWithADot) {
     document.Begin();
     document.Text(0, 40, "Kurz");
     document.End();
+    // The pages' own streams are compressed: read them unpacked beside it.
+    std::string readable = pdf;
+    for (size_t at = pdf.find("/FlateDecode"); at != std::string::npos; at = pdf.find("/FlateDecode", at + 1)) {
+        const size_t begin = pdf.find("stream\n", at) + 7, end = pdf.find("\nendstream", begin);
+        QByteArray packed = QByteArray::fromStdString(pdf.substr(begin, end - begin));
+        packed.prepend(QByteArray("\0\0\x10\0", 4));  // qUncompress's size hint
+        readable += qUncompress(packed).toStdString();
+    }
     for (const char* expected : {"/MediaBox [0 0 595.28 841.89]", "0.24 0 0 -0.24 28.35 813.54 cm"})
-        EXPECT_NE(pdf.find(expected), std::string::npos) << expected;
+        EXPECT_NE(readable.find(expected), std::string::npos) << expected;
 }
 
 // The open and save dialogs open wide enough for what they show: every

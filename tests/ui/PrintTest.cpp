@@ -6,6 +6,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QPdfWriter>
@@ -20,9 +21,11 @@
 #include <QTextLayout>
 #include <QTimer>
 
+#include "AddressFile.h"
 #include "AddressGenerator.h"
 #include "AddressList.h"
 #include "Errors.h"
+#include "MainWindowHarness.h"
 #include "PdfPrinter.h"
 #include "Printing.h"
 
@@ -324,6 +327,59 @@ TEST(Print, WordsComeOutAsTypedAtTheMeasuredWidth) {
     }
 }
 
+// The job's PDF is small: the font holds only the glyphs the job uses
+// (a subset, named so), with a map back to the characters, and the streams
+// are compressed; a strict checker finds nothing wrong with it. The
+// entries are the benchmark's generated addresses: their own text, varied
+// as real addresses are, compressed as well as zlib can (gzip -9) is
+// 161 KB at 5,000 entries, so that job cannot take less.
+TEST(Print, JobIsSmallAndSound) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("out.pdf");
+    const struct {
+        size_t entries;
+        qint64 most;  // bytes
+    } cases[] = {{1, 30 * 1024}, {5000, 250 * 1024}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entries);
+        const std::string csv = dir.filePath("in.csv").toStdString();
+        ASSERT_TRUE(quorvel::bench::WriteAddressFile(csv, c.entries));
+        AddressList list;
+        LoadAddressFile(list, csv, SortState{});
+        list.StoreEntry(list.AppendEmpty(), LigatureEntry(), SortState{});
+        PdfPrinter printer(path);
+        printer.Print(list);
+        EXPECT_LE(QFileInfo(path).size(), c.most);
+
+        QProcess check;
+        check.start(QStringLiteral("qpdf"), {QStringLiteral("--check"), path});
+        ASSERT_TRUE(check.waitForFinished(60000));
+        const QString checked = QString::fromUtf8(check.readAllStandardOutput() + check.readAllStandardError());
+        EXPECT_EQ(check.exitCode(), 0) << checked.toStdString();
+        EXPECT_TRUE(checked.contains(QStringLiteral("No syntax or stream encoding errors found"))) << checked.toStdString();
+
+        // name  type  encoding  emb sub uni  object ID
+        const QString fonts = ::Run("pdffonts", {path});
+        const auto m = QRegularExpression(QStringLiteral("^[A-Z]{6}\\+\\S+\\s+TrueType\\s+\\S+\\s+yes\\s+yes\\s+yes"),
+                                          QRegularExpression::MultilineOption)
+                           .match(fonts);
+        EXPECT_TRUE(m.hasMatch()) << fonts.toStdString();
+
+        // Every line reads back as it is in the list, in its order (a line
+        // too long for the page continues on the next).
+        std::string lines;
+        for (size_t row = 0; row < list.Count(); ++row) {
+            for (int i = 0; i < FieldCount; ++i) {
+                if (i > 0) lines += ',';
+                lines += list.Field(row, i);
+            }
+        }
+        QString printed = PdfText(path);
+        printed.remove(QLatin1Char('\n')).remove(QLatin1Char('\f'));
+        EXPECT_TRUE(printed == PrintedText(lines)) << "the printed text differs from the list's";
+    }
+}
+
 namespace {
 
 // The real print system, or why there is none.
@@ -341,13 +397,24 @@ QSet<QString> PdfFiles(const QString& folder) {
     return QSet<QString>(names.begin(), names.end());
 }
 
+// A printed file as PDF: a queue with a PostScript driver that stores
+// what it prints (the plain file form) gives PostScript, read through a
+// PDF made of it.
+QString Readable(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || !file.read(2).startsWith("%!")) return path;
+    const QString pdf = path + QStringLiteral(".from-ps");
+    if (!QFile::exists(pdf)) Run("ps2pdf", {path, pdf});
+    return pdf;
+}
+
 // Waits until the queue has finished its jobs and a new PDF holding the
-// queue's name lies in the output folder; returns its path.
+// queue's name lies in the output folder; returns its path (as PDF).
 QString WaitForOutput(const QString& folder, const QSet<QString>& before, const QString& queue) {
     for (int i = 0; i < 900; ++i) {
         if (Run("lpstat", {"-o", queue}).trimmed().isEmpty()) {
             for (const QString& name : PdfFiles(folder) - before) {
-                const QString path = QDir(folder).filePath(name);
+                const QString path = Readable(QDir(folder).filePath(name));
                 if (PdfText(path).contains(queue)) return path;
             }
         }
@@ -356,14 +423,16 @@ QString WaitForOutput(const QString& folder, const QSet<QString>& before, const 
     return QString();
 }
 
-// Lines a page takes on a printer that prints the whole sheet of `paper`
-// at `dpi`: floor(H / h) - 1, h = c + 2, the font sized for that resolution.
-int LinesPerPage(const QPageSize& paper, QPageLayout::Orientation orientation, int dpi) {
+// Lines a page takes on a printer that prints `paper` at `dpi` inside
+// `margins` (points): floor(H / h) - 1, h = c + 2, the font sized for that
+// resolution.
+int LinesPerPage(const QPageSize& paper, QPageLayout::Orientation orientation, int dpi,
+                 const QMarginsF& margins = QMarginsF()) {
     QBuffer buffer;
     buffer.open(QIODevice::WriteOnly);
     QPdfWriter pdf(&buffer);
     pdf.setResolution(dpi);
-    pdf.setPageLayout(QPageLayout(paper, orientation, QMarginsF()));
+    pdf.setPageLayout(QPageLayout(paper, orientation, margins, QPageLayout::Point));
     return LinesPerPage(pdf);
 }
 
@@ -374,6 +443,56 @@ QSizeF PdfPageSize(const QString& path) {
 
 QString PdfPageText(const QString& path, int page) {
     return Run("pdftotext", {"-f", QString::number(page), "-l", QString::number(page), path, "-"});
+}
+
+// Prints one line more than a page of `queue` takes, through a printer
+// chosen as the default of the moment, and checks the sheet is `paper` and
+// the last line alone on page 2: floor(H / h) - 1 lines a page, with H the
+// printable height of that paper and orientation inside `margins`
+// (points) at `dpi`. The words come out as typed after the queue's own
+// conversion.
+void ExpectPrintedOn(const QString& queue, const QPageSize& paper, QPageLayout::Orientation orientation, int dpi,
+                     const QMarginsF& margins = QMarginsF()) {
+    // The queue is the default destination of this process while it prints.
+    qputenv("LPDEST", queue.toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("LPDEST"); });
+    ASSERT_EQ(Run("lpstat", {"-d"}).trimmed(), QStringLiteral("system default destination: ") + queue)
+        << "the private CUPS server has another default printer";
+    const int perPage = LinesPerPage(paper, orientation, dpi, margins);
+    ASSERT_GT(perPage, 10);
+
+    // One line more than a page takes: the last one alone on page 2.
+    AddressList list;
+    AddressEntry words = LigatureEntry();
+    words.Email = queue.toStdString();  // tells this job's file from others
+    list.StoreEntry(list.AppendEmpty(), words, SortState{});
+    Fill(list, perPage);
+    const QString out = qEnvironmentVariable("QUORVEL_PRINT_OUT");
+    const QSet<QString> before = PdfFiles(out);
+    AddressPrinter printer;
+    printer.Print(list);
+
+    const QString pdf = WaitForOutput(out, before, queue);
+    ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
+                                << QDir(out).filePath("../log").toStdString();
+    // The sheet is the paper; a queue that prints on a real printer
+    // turns landscape pages to feed it (the lines a page holds tell the
+    // orientation).
+    const QSizeF points = paper.size(QPageSize::Point);
+    QSizeF printed = PdfPageSize(pdf);
+    if (printed.width() > printed.height()) printed.transpose();
+    EXPECT_NEAR(printed.width(), points.width(), 1.5);
+    EXPECT_NEAR(printed.height(), points.height(), 1.5);
+    EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
+    const QString first = PdfPageText(pdf, 1), second = PdfPageText(pdf, 2);
+    const auto name = [](int i) { return QStringLiteral("Name%1,Erika,").arg(i, 4, 10, QLatin1Char('0')); };
+    EXPECT_TRUE(first.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(QString::fromUtf8("Name0000,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")))
+        << first.toStdString();
+    EXPECT_TRUE(first.contains(name(perPage - 2))) << perPage << " lines a page";
+    EXPECT_FALSE(first.contains(name(perPage - 1))) << perPage << " lines a page";
+    EXPECT_TRUE(second.contains(name(perPage - 1))) << second.toStdString();
 }
 
 }  // namespace
@@ -401,50 +520,276 @@ TEST(PrintCups, PaperAndResolutionAreThePrintersDefaults) {
         const QString queue = qEnvironmentVariable(c.queueVariable);
         SCOPED_TRACE(queue.toStdString());
         ASSERT_FALSE(queue.isEmpty()) << c.queueVariable << " is not set";
-        // The queue is the default destination of this process, for this
-        // case only, however it ends.
-        qputenv("LPDEST", queue.toUtf8());
-        const auto unset = qScopeGuard([] { qunsetenv("LPDEST"); });
-        const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-        ASSERT_FALSE(info.isNull()) << "the private CUPS server has no default printer";
-        ASSERT_EQ(info.printerName(), queue);
-        const QPageSize paper(c.paper);
-        const int perPage = LinesPerPage(paper, c.orientation, c.dpi);
-        ASSERT_GT(perPage, 10);
-
-        // One line more than a page takes: the last one alone on page 2.
-        AddressList list;
-        AddressEntry words = LigatureEntry();
-        words.Email = queue.toStdString();  // tells this job's file from others
-        list.StoreEntry(list.AppendEmpty(), words, SortState{});
-        Fill(list, perPage);
-        const QString out = qEnvironmentVariable("QUORVEL_PRINT_OUT");
-        const QSet<QString> before = PdfFiles(out);
-        AddressPrinter printer;
-        printer.Print(list);
-
-        const QString pdf = WaitForOutput(out, before, queue);
-        ASSERT_FALSE(pdf.isEmpty()) << "no PDF came out in " << out.toStdString() << "; the print system's logs are in "
-                                    << QDir(out).filePath("../log").toStdString();
-        // The sheet is the paper; a queue that prints on a real printer
-        // turns landscape pages to feed it (the lines a page holds tell the
-        // orientation).
-        const QSizeF points = paper.size(QPageSize::Point);
-        QSizeF printed = PdfPageSize(pdf);
-        if (printed.width() > printed.height()) printed.transpose();
-        EXPECT_NEAR(printed.width(), points.width(), 1.5);
-        EXPECT_NEAR(printed.height(), points.height(), 1.5);
-        EXPECT_EQ(PdfPages(pdf), 2) << perPage << " lines a page";
-        const QString first = PdfPageText(pdf, 1), second = PdfPageText(pdf, 2);
-        const auto name = [](int i) { return QStringLiteral("Name%1,Erika,").arg(i, 4, 10, QLatin1Char('0')); };
-        EXPECT_TRUE(first.contains(QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e 1,soft-hyphen,,,,")))
-            << first.toStdString();
-        EXPECT_TRUE(first.contains(QString::fromUtf8("Name0000,Erika,Stra\xC3\x9F" "e 1,12345 Musterstadt,,,24.12.80,")))
-            << first.toStdString();
-        EXPECT_TRUE(first.contains(name(perPage - 2))) << perPage << " lines a page";
-        EXPECT_FALSE(first.contains(name(perPage - 1))) << perPage << " lines a page";
-        EXPECT_TRUE(second.contains(name(perPage - 1))) << second.toStdString();
+        ExpectPrintedOn(queue, QPageSize(c.paper), c.orientation, c.dpi);
     }
+}
+
+namespace {
+
+// A queue of the private print server made for one test on the sample
+// PostScript driver (printable area 12 points inside every edge, US Letter
+// its own default), printing where the server's other queues print;
+// removed again at the end.
+class PostScriptQueue {
+public:
+    explicit PostScriptQueue(const QString& name, const QStringList& options = {}) : name_(name) {
+        const QString device = Run("lpstat", {"-v", qEnvironmentVariable("QUORVEL_PRINT_QUEUE")})
+                                   .section(QStringLiteral(": "), 1)
+                                   .trimmed();
+        Lpadmin(QStringList{"-p", name, "-E", "-v", device, "-m", "drv:///sample.drv/generic.ppd", "-o",
+                            "pdftops-renderer-default=pdftocairo", "-o", "printer-resolution-default=300dpi"} +
+                options);
+    }
+    ~PostScriptQueue() { Run("lpadmin", {"-x", name_}); }
+    const QString& Name() const { return name_; }
+    // Changes the queue as an administrator would.
+    void Lpadmin(const QStringList& args) const {
+        QProcess p;
+        p.start(QStringLiteral("lpadmin"), args.startsWith(QStringLiteral("-p")) ? args : QStringList{"-p", name_} + args);
+        p.waitForFinished(60000);
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    }
+
+private:
+    QString name_;
+};
+
+// The sample driver's printable area: 12 points inside every edge.
+const QMarginsF SampleMargins(12, 12, 12, 12);
+
+}  // namespace
+
+// The paper is the queue's own, however the queue came to it: made with
+// it, changed to it later by its media or its PageSize, its driver's own
+// default, turned to landscape; and the printable area is the driver's for
+// that paper.
+TEST(PrintCups, PaperIsTheQueuesOwnHoweverItWasSet) {
+    std::string why;
+    if (!HaveCups(why)) GTEST_SKIP() << why;
+    const struct {
+        const char* name;
+        QStringList made;     // lpadmin options when the queue is made
+        QStringList changed;  // lpadmin options given afterwards
+        QPageSize::PageSizeId paper;
+        QPageLayout::Orientation orientation;
+        int dpi;
+    } cases[] = {
+        {"Quorvel-Made-A4", {"-o", "media=A4"}, {}, QPageSize::A4, QPageLayout::Portrait, 300},
+        {"Quorvel-Changed-A4", {}, {"-o", "media=A4"}, QPageSize::A4, QPageLayout::Portrait, 300},
+        {"Quorvel-Changed-Letter", {"-o", "media=A4"}, {"-o", "PageSize=Letter", "-o", "printer-resolution-default=150dpi"},
+         QPageSize::Letter, QPageLayout::Portrait, 150},
+        {"Quorvel-Driver-Letter", {}, {}, QPageSize::Letter, QPageLayout::Portrait, 300},
+        {"Quorvel-Made-Landscape", {"-o", "media=A4", "-o", "orientation-requested-default=4"}, {}, QPageSize::A4,
+         QPageLayout::Landscape, 300},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PostScriptQueue queue(QString::fromLatin1(c.name), c.made);
+        if (!c.changed.isEmpty()) queue.Lpadmin(c.changed);
+        ExpectPrintedOn(queue.Name(), QPageSize(c.paper), c.orientation, c.dpi, SampleMargins);
+    }
+}
+
+namespace {
+
+const QString PrivateCups = QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/cups-private.sh");
+
+// A print server of the test's own (scripts/cups-private.sh in a folder of
+// its own), started afresh; stopped when it goes.
+class FreshServer {
+public:
+    FreshServer() : env_(QProcessEnvironment::systemEnvironment()) {
+        env_.insert(QStringLiteral("QUORVEL_CUPS_DIR"), folder_.path());
+        QProcess start;
+        start.setProcessEnvironment(env_);
+        start.start(PrivateCups, {QStringLiteral("start")});
+        if (!start.waitForFinished(120000) || start.exitCode() != 0) {
+            error = QString::fromUtf8(start.readAllStandardError());
+            return;
+        }
+        // Its exports, as the shell would take them.
+        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+            const auto m = QRegularExpression(QStringLiteral("^export (\\w+)=(.*)$")).match(line);
+            if (m.hasMatch()) env_.insert(m.captured(1), m.captured(2));
+        }
+    }
+    ~FreshServer() { Stop(env_); }
+    static void Stop(const QProcessEnvironment& env) {
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(PrivateCups, {QStringLiteral("stop")});
+        p.waitForFinished(60000);
+    }
+    // A queue on the sample PostScript driver, made at once.
+    void MakeQueue(const QString& name, const QStringList& options) {
+        const QString device = env_.value(QStringLiteral("QUORVEL_PRINT_FORM")) == QStringLiteral("file")
+                                   ? QStringLiteral("quorvel-file:/")
+                                   : QStringLiteral("cups-pdf:/");
+        QProcess made;
+        made.setProcessEnvironment(env_);
+        made.start(QStringLiteral("lpadmin"), QStringList{"-p", name, "-E", "-v", device, "-m",
+                                                          "drv:///sample.drv/generic.ppd", "-o",
+                                                          "pdftops-renderer-default=pdftocairo"} +
+                                                  options);
+        made.waitForFinished(60000);
+        EXPECT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
+    }
+    // Runs the test `test` of this program with the server's environment
+    // and `more`; it must pass.
+    void RunTest(const char* test, const QString& variable, const QString& value) {
+        QProcessEnvironment env = env_;
+        env.insert(variable, value);
+        QProcess run;
+        run.setProcessEnvironment(env);
+        run.setProcessChannelMode(QProcess::MergedChannels);
+        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
+        ASSERT_TRUE(run.waitForFinished(300000));
+        const QString output = QString::fromUtf8(run.readAll());
+        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    }
+
+    QString error;  // why it did not start
+
+private:
+    QTemporaryDir folder_;
+    QProcessEnvironment env_;
+};
+
+}  // namespace
+
+// A scheduler's state right after it starts does not change the paper: a
+// print server of the test's own is started, a queue made A4 at once, and
+// a run of this test program prints there.
+TEST(PrintCups, PaperRightAfterTheSchedulerStarts) {
+    std::string why;
+    if (!HaveCups(why)) GTEST_SKIP() << why;
+    if (qEnvironmentVariableIsSet("QUORVEL_FRESH_QUEUE")) {
+        // The run on the fresh server.
+        ExpectPrintedOn(qEnvironmentVariable("QUORVEL_FRESH_QUEUE"), QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                        300, SampleMargins);
+        return;
+    }
+    FreshServer server;
+    ASSERT_TRUE(server.error.isEmpty()) << server.error.toStdString();
+    server.MakeQueue(QStringLiteral("Quorvel-Fresh-A4"), {"-o", "media=A4", "-o", "printer-resolution-default=300dpi"});
+    server.RunTest("PrintCups.PaperRightAfterTheSchedulerStarts", QStringLiteral("QUORVEL_FRESH_QUEUE"),
+                   QStringLiteral("Quorvel-Fresh-A4"));
+}
+
+// The print server gone while the job is handed over: the job ends with
+// the message and the reason, instead of being produced into nothing.
+TEST(PrintCups, ServerGoneInTheMiddleIsSaid) {
+    std::string why;
+    if (!HaveCups(why)) GTEST_SKIP() << why;
+    if (qEnvironmentVariableIsSet("QUORVEL_GONE_QUEUE")) {
+        // The run on the fresh server, which it stops at the first turn of
+        // events during the job.
+        qputenv("LPDEST", qgetenv("QUORVEL_GONE_QUEUE"));
+        AddressList list;
+        Fill(list, 5000);
+        AddressPrinter printer;
+        bool stopped = false;
+        QTimer::singleShot(0, [&] {
+            FreshServer::Stop(QProcessEnvironment::systemEnvironment());
+            stopped = true;
+        });
+        const std::string message = MessageOf(printer, list);
+        EXPECT_TRUE(stopped);
+        const std::string prefix = "Der Drucker hat den Druckauftrag abgelehnt: ";
+        EXPECT_EQ(message.substr(0, prefix.size()), prefix) << message;
+        EXPECT_GT(message.size(), prefix.size() + 3) << message;
+        EXPECT_FALSE(printer.Busy());
+        return;
+    }
+    FreshServer server;
+    ASSERT_TRUE(server.error.isEmpty()) << server.error.toStdString();
+    server.MakeQueue(QStringLiteral("Quorvel-Gone"), {"-o", "media=A4"});
+    server.RunTest("PrintCups.ServerGoneInTheMiddleIsSaid", QStringLiteral("QUORVEL_GONE_QUEUE"),
+                   QStringLiteral("Quorvel-Gone"));
+}
+
+// The user's own choice for a destination (lpoptions) comes before the
+// queue's default. The choice is written into a folder of the test's own,
+// and read by a run of this test program that takes it as its home and its
+// print settings folder, so the machine's settings stay untouched.
+TEST(PrintCups, UsersPaperComesBeforeTheQueues) {
+    std::string why;
+    if (!HaveCups(why)) GTEST_SKIP() << why;
+    if (qEnvironmentVariableIsSet("QUORVEL_USER_OPTIONS_QUEUE")) {
+        // The run that reads the user's choice.
+        ExpectPrintedOn(qEnvironmentVariable("QUORVEL_USER_OPTIONS_QUEUE"), QPageSize(QPageSize::Letter),
+                        QPageLayout::Portrait, 300, SampleMargins);
+        return;
+    }
+    PostScriptQueue queue(QStringLiteral("Quorvel-User-Letter"), {"-o", "media=A4"});
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    env.insert(QStringLiteral("CUPS_SERVERROOT"), home.path());  // where root's choices go
+    QProcess options;
+    options.setProcessEnvironment(env);
+    options.start(QStringLiteral("lpoptions"), {"-p", queue.Name(), "-o", "media=na_letter_8.5x11in"});
+    ASSERT_TRUE(options.waitForFinished(60000));
+    ASSERT_EQ(options.exitCode(), 0) << options.readAllStandardError().toStdString();
+    ASSERT_TRUE(QFile::exists(home.filePath(QStringLiteral("lpoptions"))) ||
+                QFile::exists(home.filePath(QStringLiteral(".cups/lpoptions"))));
+
+    env.insert(QStringLiteral("QUORVEL_USER_OPTIONS_QUEUE"), queue.Name());
+    QProcess run;
+    run.setProcessEnvironment(env);
+    run.setProcessChannelMode(QProcess::MergedChannels);
+    run.start(QCoreApplication::applicationFilePath(),
+              {QStringLiteral("--gtest_filter=PrintCups.UsersPaperComesBeforeTheQueues")});
+    ASSERT_TRUE(run.waitForFinished(300000));
+    const QString output = QString::fromUtf8(run.readAll());
+    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+}
+
+// A queue that does not accept jobs refuses the job: the message says so
+// with the print system's reason, and the printer stays chosen for the
+// run, so the next print goes there once the queue takes jobs again.
+TEST(PrintCups, RefusedJobIsSaidAndThePrinterStaysChosen) {
+    std::string why;
+    if (!HaveCups(why)) GTEST_SKIP() << why;
+    PostScriptQueue queue(QStringLiteral("Quorvel-Refusing"), {"-o", "media=A4"});
+    ASSERT_EQ(::Run("cupsreject", {queue.Name()}), QString());
+
+    class CountingPrinter : public AddressPrinter {
+    public:
+        mutable int finds = 0;
+
+    protected:
+        QString FindDefaultPrinter() const override {
+            ++finds;
+            return AddressPrinter::FindDefaultPrinter();
+        }
+    } printer;
+    AddressList list;
+    Fill(list, 3);
+    AddressEntry tag;
+    tag.Name = queue.Name().toStdString();
+    list.StoreEntry(list.AppendEmpty(), tag, SortState{});
+    qputenv("LPDEST", queue.Name().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("LPDEST"); });
+    const std::string message = MessageOf(printer, list);
+    const std::string prefix = "Der Drucker hat den Druckauftrag abgelehnt: ";
+    ASSERT_EQ(message.substr(0, prefix.size()), prefix) << message;
+    EXPECT_GT(message.size(), prefix.size() + 3) << "the print system's reason: " << message;
+    EXPECT_FALSE(printer.Busy());
+    EXPECT_EQ(::Run("lpstat", {"-o", queue.Name()}).trimmed(), QString()) << "no job is left behind";
+
+    // The next print goes to the same printer, even with another default.
+    ::Run("cupsaccept", {queue.Name()});
+    qputenv("LPDEST", qEnvironmentVariable("QUORVEL_PRINT_QUEUE").toUtf8());
+    const QString out = qEnvironmentVariable("QUORVEL_PRINT_OUT");
+    const QSet<QString> before = PdfFiles(out);
+    EXPECT_EQ(MessageOf(printer, list), "(printed)");
+    EXPECT_EQ(printer.finds, 1);
+    const QString pdf = WaitForOutput(out, before, queue.Name());
+    ASSERT_FALSE(pdf.isEmpty()) << "the second print did not come out on " << queue.Name().toStdString();
+    EXPECT_TRUE(PdfText(pdf).contains(QStringLiteral("Name0002,Erika,")));
 }
 
 // A default destination that is not among the installed printers counts
@@ -460,4 +805,31 @@ TEST(PrintCups, DefaultThatIsNotInstalledIsNoDefault) {
     qunsetenv("LPDEST");
     EXPECT_EQ(first, NoDefault);
     EXPECT_EQ(second, NoDefault);
+}
+
+// The refused job through the window: the error box gives the print
+// system's reason, and the list, its order and the unsaved changes stay as
+// they were.
+using PrintWindow = windowtest::MainWindowHarness;
+
+TEST_F(PrintWindow, RefusedJobIsSaidAndNothingElseChanges) {
+    std::string why;
+    if (!HaveCups(why)) GTEST_SKIP() << why;
+    PostScriptQueue queue(QStringLiteral("Quorvel-Refusing-Window"), {"-o", "media=A4"});
+    ASSERT_EQ(::Run("cupsreject", {queue.Name()}), QString());
+    qputenv("LPDEST", queue.Name().toUtf8());
+    const auto unset = qScopeGuard([] { qunsetenv("LPDEST"); });
+
+    windowtest::WriteBytes(Path("start.csv"), windowtest::ManyRows(30));
+    OpenAndChange(Path("start.csv"));
+    ClickHeader(1);
+    const QStringList shown = Column(0);
+    form_->SetPrinter(std::make_unique<AddressPrinter>());
+    const QString text = QString::fromStdString(ErrorOf("FilePrintCmd"));
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Der Drucker hat den Druckauftrag abgelehnt: "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QLatin1Char('.'))) << text.toStdString();
+    EXPECT_EQ(Column(0), shown);
+    EXPECT_TRUE(Doc().Modified);
+    EXPECT_EQ(Doc().SortColumn, 1);
+    EXPECT_EQ(::Run("lpstat", {"-o", queue.Name()}).trimmed(), QString()) << "no job is left behind";
 }
