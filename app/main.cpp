@@ -8,6 +8,7 @@
 #include "FInfo.h"
 #include "FMain.h"
 #include "QtTranslations.h"
+#include "SignalRescue.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
@@ -26,6 +27,8 @@ int main(int argc, char** argv) {
     TDataForm DataForm(&AddressForm);
     TAboutBox AboutBox(&AddressForm);
     AddressForm.SetDialogs(&DataForm, &AboutBox);
+    // A session ended by a signal keeps the unsaved changes in a file.
+    quorvel::RescueOnSignals(AddressForm);
 
     AddressForm.show();
     return QApplication::exec();
