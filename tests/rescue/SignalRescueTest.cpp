@@ -95,7 +95,14 @@ Ended SignalWindow(const std::string& file, bool change, const std::string& home
         ::close(err[0]);
         ::setenv("HOME", home.c_str(), 1);
         ::setenv("QT_QPA_PLATFORM", display.empty() ? "offscreen" : "xcb", 1);
-        if (!display.empty()) ::setenv("DISPLAY", display.c_str(), 1);
+        if (!display.empty()) {
+            ::setenv("DISPLAY", display.c_str(), 1);
+            // The X keyboard library hands strndup a name without its NUL,
+            // which strndup allows and the sanitizer's strict string check
+            // does not: that check is off for this child's X connection.
+            if (const char* asan = ::getenv("ASAN_OPTIONS"))
+                ::setenv("ASAN_OPTIONS", (std::string(asan) + ":strict_string_checks=0").c_str(), 1);
+        }
         const char* args[] = {"quorvel", "--window", file.c_str(), change ? "1" : "0", nullptr};
         ::execv("/proc/self/exe", const_cast<char**>(args));
         ::_exit(127);
