@@ -159,6 +159,15 @@ void SaveAddressFile(const AddressList& list, const std::string& path) {
     SaveAddressFile(list, path, channel);
 }
 
+void SaveNewAddressFile(const AddressList& list, const std::string& path, const std::string& accessLike) {
+    FileWriter channel;
+    channel.CreateNew(path, accessLike);
+    CheckIO(channel);
+    WriteAddresses(list, channel);
+    channel.Close();
+    CheckIO(channel);
+}
+
 void SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel) {
     channel.Create(path);
     CheckIO(channel);

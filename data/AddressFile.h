@@ -40,6 +40,10 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort);
 // been emptied for its lines: a failure after that has replaced the list.
 void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading = nullptr);
 void SaveAddressFile(const AddressList& list, const std::string& path);
+// Save to a name where no file may be: nothing is ever replaced (a file at
+// the name fails with the code of EEXIST). The file gets the group, mode
+// and access list of `accessLike` where that is a file.
+void SaveNewAddressFile(const AddressList& list, const std::string& path, const std::string& accessLike);
 // Save through an unopened channel of the caller's (one whose system calls
 // fail, say); on a failure the caller drops it.
 void SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel);

@@ -31,6 +31,10 @@ private:
     int code_;
 };
 
+// The code of a save that found its file locked by another save for longer
+// than it waits (the file is left as it is).
+constexpr int kSaveLocked = 33;
+
 // A text that is no valid date, or a date a control refuses.
 class EConvertError : public Error {
 public:

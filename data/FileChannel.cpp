@@ -159,9 +159,15 @@ FileWriter::FileWriter(SystemCalls& calls) : file_(calls) {}
 
 FileWriter::~FileWriter() = default;
 
-void FileWriter::Create(const std::string& path) {
+void FileWriter::Create(const std::string& path) { Start(file_.Open(path)); }
+
+void FileWriter::CreateNew(const std::string& path, const std::string& accessLike) {
+    Start(file_.OpenNew(path, accessLike));
+}
+
+void FileWriter::Start(int code) {
     open_ = false;
-    if (const int code = file_.Open(path)) {
+    if (code) {
         SetIOError(code);
         return;
     }

@@ -60,6 +60,9 @@ public:
 
     // Create (or replace) a file for writing. Failure: pending error.
     void Create(const std::string& path);
+    // Create a file where none is, and none may come meanwhile (SafeFile's
+    // OpenNew). Failure: pending error.
+    void CreateNew(const std::string& path, const std::string& accessLike);
 
     void Write(std::string_view text) override;
     void WriteLineEnd() override;  // CR LF
@@ -70,6 +73,7 @@ public:
     void Close() override;
 
 private:
+    void Start(int code);  // after the file's Open: 0, or the error code
     void Flush();  // hands the buffered bytes to the file
     void Put(const char* p, size_t n);
 

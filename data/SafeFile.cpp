@@ -1,9 +1,13 @@
 #include "SafeFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <random>
+#include <thread>
+#include <strings.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <vector>
@@ -91,10 +95,124 @@ int ResolveLinks(std::string& path) {
         link.resize(static_cast<size_t>(n));
         path = link[0] == '/' ? link : DirName(path) + "/" + link;
     }
+    // As many links as the system follows, and one more: the system would
+    // refuse the chain, and so does the save, touching none of it.
+    struct stat st{};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return IOCodeFromErrno(ELOOP, path);
     return 0;
 }
 
+// Access lists as the system keeps them (system.posix_acl_access): a
+// version, then entries of tag, rights and id.
+constexpr char kAccessList[] = "system.posix_acl_access";
+enum : uint16_t { kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20 };
+struct AclEntry {
+    uint16_t tag;
+    uint16_t perm;
+    uint32_t id;
+};
+
+// The access list of the file at `path`, or one made from `mode` where the
+// file has none; the mask already applied to the rights it limits, and
+// then left out.
+std::vector<AclEntry> AccessOf(const std::string& path, mode_t mode) {
+    std::vector<AclEntry> entries;
+    std::string bytes(4 + 64 * sizeof(AclEntry), '\0');
+    ssize_t n = ::getxattr(path.c_str(), kAccessList, bytes.data(), bytes.size());
+    if (n < 0 && errno == ERANGE) {
+        n = ::getxattr(path.c_str(), kAccessList, nullptr, 0);
+        if (n > 0) bytes.resize(static_cast<size_t>(n));
+        n = n > 0 ? ::getxattr(path.c_str(), kAccessList, bytes.data(), bytes.size()) : -1;
+    }
+    if (n > 4 && (static_cast<size_t>(n) - 4) % sizeof(AclEntry) == 0) {
+        entries.resize((static_cast<size_t>(n) - 4) / sizeof(AclEntry));
+        std::memcpy(entries.data(), bytes.data() + 4, entries.size() * sizeof(AclEntry));
+    } else {
+        entries = {{kUserObj, static_cast<uint16_t>((mode >> 6) & 7), ~0u},
+                   {kGroupObj, static_cast<uint16_t>((mode >> 3) & 7), ~0u},
+                   {kOther, static_cast<uint16_t>(mode & 7), ~0u}};
+    }
+    uint16_t mask = 7;
+    for (const AclEntry& e : entries)
+        if (e.tag == kMask) mask = e.perm;
+    std::vector<AclEntry> effective;
+    for (AclEntry e : entries) {
+        if (e.tag == kMask) continue;
+        if (e.tag == kUser || e.tag == kGroupObj || e.tag == kGroup) e.perm &= mask;
+        effective.push_back(e);
+    }
+    return effective;
+}
+
+// Gives a new file of the user's (`fd`) the access that the old file (`old`,
+// at `oldPath`) gives: its group, its mode and its access list, and where
+// the old file belongs to another user, an entry in the list that gives
+// that user the owner's rights. Whoever could read the old file can read
+// this one, and nobody else. Where the group cannot be given, the file is
+// the user's alone; where the file system keeps no access lists, named
+// users and groups of the old file (its owner, where that is another user)
+// do without.
+void GiveAccessOf(int fd, const struct stat& old, const std::string& oldPath) {
+    struct stat mine{};
+    if (::fstat(fd, &mine) != 0 ||
+        (mine.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)) {
+        ::fremovexattr(fd, kAccessList);
+        ::fchmod(fd, 0600);
+        return;
+    }
+    std::vector<AclEntry> entries = AccessOf(oldPath, old.st_mode);
+    uint16_t ownerRights = 0;
+    for (const AclEntry& e : entries)
+        if (e.tag == kUserObj) ownerRights = e.perm;
+    if (old.st_uid != mine.st_uid) {
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [&](const AclEntry& e) { return e.tag == kUser && e.id == old.st_uid; });
+        if (it != entries.end()) it->perm |= ownerRights;
+        else entries.push_back({kUser, ownerRights, static_cast<uint32_t>(old.st_uid)});
+    }
+    // The mode alone, where nobody is named.
+    mode_t mode = 0;
+    uint16_t mask = 0;
+    bool named = false;
+    for (const AclEntry& e : entries) {
+        if (e.tag == kUserObj) mode |= static_cast<mode_t>(e.perm) << 6;
+        if (e.tag == kGroupObj) mode |= static_cast<mode_t>(e.perm) << 3;
+        if (e.tag == kOther) mode |= e.perm;
+        if (e.tag == kUser || e.tag == kGroup) named = true;
+        if (e.tag == kUser || e.tag == kGroupObj || e.tag == kGroup) mask |= e.perm;
+    }
+    // What the folder's default list gave the new file goes first.
+    if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
+        ::fchmod(fd, 0600);
+        return;
+    }
+    ::fchmod(fd, mode);
+    if (!named) return;
+    entries.push_back({kMask, mask, ~0u});
+    std::sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) {
+        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
+    });
+    std::string bytes("\x02\0\0\0", 4);
+    bytes.append(reinterpret_cast<const char*>(entries.data()), entries.size() * sizeof(AclEntry));
+    ::fsetxattr(fd, kAccessList, bytes.data(), bytes.size(), 0);
+}
+
 }  // namespace
+
+std::string NameBeside(const std::string& path, const std::string& label, int number) {
+    constexpr size_t kNameMax = 255;
+    std::string base = BaseName(path);
+    static const char kExtension[] = ".csv";
+    const size_t ext = sizeof kExtension - 1;
+    if (base.size() > ext && ::strncasecmp(base.c_str() + base.size() - ext, kExtension, ext) == 0)
+        base.resize(base.size() - ext);
+    std::string tail = " (" + label;
+    if (number > 1) tail += " " + std::to_string(number);
+    tail += ").csv";
+    if (tail.size() > kNameMax) tail.resize(kNameMax);
+    if (base.size() + tail.size() > kNameMax) base.resize(kNameMax - tail.size());
+    return DirName(path) + "/" + base + tail;
+}
 
 SafeFile::SafeFile(SystemCalls& calls) : calls_(calls) {}
 
@@ -103,17 +221,16 @@ SafeFile::~SafeFile() { Discard(); }
 int SafeFile::Open(const std::string& path) {
     Discard();
     target_ = path;
+    newOnly_ = false;
     if (const int code = ResolveLinks(target_)) return code;
     struct stat st{};
-    const bool exists = ::stat(target_.c_str(), &st) == 0;
-    if (exists) {
-        // Only a regular file is replaced: a folder, a device, a pipe or a
-        // socket is refused, and so is a read-only file, even for a user
-        // (root) whom the system would let replace it.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
+    bool exists = false;
+    if (const int code = LockOld(st, exists)) return code;
+    const int fd = NewFile(temp_, [this](int) { return HiddenName(target_); });
+    if (fd < 0) {
+        Discard();
+        return -fd;
     }
-    const int fd = NewFile(temp_);
-    if (fd < 0) return -fd;
     fd_ = fd;
     written_ = synced_ = 0;
     inPlace_ = false;
@@ -130,10 +247,81 @@ int SafeFile::Open(const std::string& path) {
     return 0;
 }
 
-int SafeFile::NewFile(std::string& name) {
+int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
+    Discard();
+    target_ = path;
+    newOnly_ = true;
+    inPlace_ = false;
+    struct stat st{};
+    if (::lstat(target_.c_str(), &st) == 0) return IOCodeFromErrno(EEXIST, target_);
+    const int fd = NewFile(temp_, [this](int) { return HiddenName(target_); });
+    if (fd < 0) return -fd;
+    fd_ = fd;
+    written_ = synced_ = 0;
+    struct stat like{};
+    if (::stat(accessLike.c_str(), &like) == 0 && S_ISREG(like.st_mode)) {
+        GiveAccessOf(fd, like, accessLike);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    return 0;
+}
+
+int SafeFile::LockOld(struct stat& st, bool& exists) {
+    // The lock is on the old file itself. A save that replaces it by
+    // renaming leaves the lock on a file that no longer has the name: a save
+    // that waited for that lock finds another file at the name once it has
+    // it, and starts again with that one.
+    const auto deadline = std::chrono::steady_clock::now() + lockWait_;
+    for (;;) {
+        exists = ::stat(target_.c_str(), &st) == 0;
+        if (!exists) return errno == ENOENT ? 0 : IOCodeFromErrno(errno, target_);
+        // Only a regular file is replaced: a folder, a device, a pipe or a
+        // socket is refused, and so is a read-only file, even for a user
+        // (root) whom the system would let replace it.
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
+        const int fd = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) continue;  // gone meanwhile
+        if (fd < 0) return IOCodeFromErrno(errno, target_);
+        if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            ::close(fd);
+            return 5;
+        }
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        bool locks = true;
+        while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+            if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
+                locks = false;  // a file system without locks: save without
+                break;
+            }
+            if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
+                const int code = IOCodeFromErrno(errno, target_);
+                ::close(fd);
+                return code;
+            }
+            if (std::chrono::steady_clock::now() >= deadline) {
+                ::close(fd);
+                return kSaveLocked;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        struct stat now{};
+        if (!locks || (::stat(target_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)) {
+            old_ = fd;
+            return 0;
+        }
+        ::close(fd);
+    }
+}
+
+int SafeFile::NewFile(std::string& name, const Namer& namer) {
     // The new file has no name until it is complete on disk, so a save
     // that is killed leaves nothing behind. Where the file system cannot
-    // make such a file, a hidden file of a name of its own stands in.
+    // make such a file, a file of a name of its own stands in.
     name.clear();
     int fd = -1;
     if (::access("/proc/self/fd", X_OK) == 0) {
@@ -141,15 +329,14 @@ int SafeFile::NewFile(std::string& name) {
         if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -IOCodeFromErrno(errno, target_);
     }
     for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
-        const std::string hidden = HiddenName(target_);
-        fd = ::open(hidden.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) name = hidden;
+        const std::string candidate = namer(tries);
+        fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) name = candidate;
         else if (errno != EEXIST) return -IOCodeFromErrno(errno, target_);
     }
     if (fd < 0) return -IOCodeFromErrno(EEXIST, target_);
     return fd;
 }
-
 bool SafeFile::TakeOver(const struct stat& old) {
     // Owner and group first: changing them clears the set-user and
     // set-group bits, which the mode then puts back.
@@ -215,7 +402,21 @@ int SafeFile::Commit() {
         Discard();
         return code;
     }
-    if (code == 0 && temp_.empty()) code = LinkUnder(fd_, temp_);
+    if (code == 0 && newOnly_) {
+        // Named only where no file is: a link fails where one is.
+        if (temp_.empty()) {
+            std::string name;
+            code = LinkUnder(fd_, name, [this](int attempt) { return attempt == 0 ? target_ : std::string(); });
+        } else if (::link(temp_.c_str(), target_.c_str()) != 0) {
+            code = IOCodeFromErrno(errno, target_);
+        }
+        if (::close(fd_) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
+        fd_ = -1;
+        if (code == 0) SyncFolder();
+        Discard();
+        return code;
+    }
+    if (code == 0 && temp_.empty()) code = LinkUnder(fd_, temp_, [this](int) { return HiddenName(target_); });
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
@@ -232,18 +433,20 @@ int SafeFile::Commit() {
     }
     temp_.clear();
     SyncFolder();
+    Discard();  // the lock goes only now, with the new file in place
     return 0;
 }
 
-int SafeFile::LinkUnder(int fd, std::string& name) {
-    // The complete file gets a hidden name beside the target just before it
-    // replaces it: a rename needs a name. The name is one no file has, so
-    // no other file is touched and two saves of one file keep apart.
+int SafeFile::LinkUnder(int fd, std::string& name, const Namer& namer) {
+    // The complete file gets its name only now, and only a name no file
+    // has, so no other file is touched and two saves of one file keep apart.
+    // An empty name from `namer` means there is no other to try.
     const std::string fdPath = "/proc/self/fd/" + std::to_string(fd);
     for (int tries = 0; tries < kNameTries; ++tries) {
-        const std::string hidden = HiddenName(target_);
-        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, hidden.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            name = hidden;
+        const std::string candidate = namer(tries);
+        if (candidate.empty()) break;
+        if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            name = candidate;
             return 0;
         }
         if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
@@ -280,28 +483,27 @@ int SafeFile::Copy(int from, int to, uint64_t& size) {
 int SafeFile::RewriteInPlace() {
     // The old file keeps its place, owner, group, access list and other
     // names; only its content changes. Before that, a complete copy of it
-    // goes beside it under a hidden name, so a failure (or a crash) half-way
-    // leaves the old content whole; it is removed once the new content is
-    // on disk.
-    const int old = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC);
-    if (old < 0) return IOCodeFromErrno(errno, target_);
+    // goes on disk beside it, under a name the user sees among the address
+    // files and readable by whoever could read the old file, so a failure
+    // (or a crash) half-way leaves the old content whole and findable; it
+    // is removed once the new content is on disk.
+    struct stat st{};
+    if (::fstat(old_, &st) != 0) return IOCodeFromErrno(errno, target_);
+    const Namer copyName = [this](int attempt) { return NameBeside(target_, "Sicherung", attempt + 1); };
     std::string backupName;
-    const int backup = NewFile(backupName);
-    if (backup < 0) {
-        ::close(old);
-        return -backup;
-    }
+    const int backup = NewFile(backupName, copyName);
+    if (backup < 0) return -backup;
+    GiveAccessOf(backup, st, target_);
     uint64_t oldSize = 0, newSize = 0;
-    int code = Copy(old, backup, oldSize);
-    if (code == 0 && backupName.empty()) code = LinkUnder(backup, backupName);
+    int code = Copy(old_, backup, oldSize);
+    if (code == 0 && backupName.empty()) code = LinkUnder(backup, backupName, copyName);
     if (code == 0) SyncFolder();
     if (code == 0) {
-        code = Copy(fd_, old, newSize);
+        code = Copy(fd_, old_, newSize);
         // Half-way: the old content goes back from the copy.
         uint64_t restored = 0;
-        if (code != 0 && Copy(backup, old, restored) != 0) backupName.clear();  // the copy stays: it is all there is
+        if (code != 0 && Copy(backup, old_, restored) != 0) backupName.clear();  // the copy stays: it is all there is
     }
-    ::close(old);
     ::close(backup);
     if (!backupName.empty()) {
         ::unlink(backupName.c_str());
@@ -321,6 +523,8 @@ void SafeFile::SyncFolder() {
 void SafeFile::Discard() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    if (old_ >= 0) ::close(old_);  // and with it the lock
+    old_ = -1;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
 }

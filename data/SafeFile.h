@@ -20,18 +20,36 @@
 // other extended attributes. Where the user may not give it all of them,
 // or the old file has more names than one (hard links), the old file is
 // rewritten in place instead, after a complete copy of it has been put
-// beside it under a hidden name; that copy goes once the new content is on
-// disk, or once the old content is back after a failure half-way.
+// beside it, on disk, under a name the user sees and that the address file
+// filter lists ("NAME (Sicherung).csv", numbered where that is taken),
+// readable by whoever could read the old file; that copy goes once the new
+// content is on disk, or once the old content is back after a failure
+// half-way. A save killed while the old file is rewritten leaves it there.
+//
+// Saves of one file take turns: from Open until the new content is in
+// place, a save holds a lock on the old file (an open file description
+// lock, seen by every process). A second save waits for it, a few seconds
+// at most, then fails with kSaveLocked, the old file as the first save
+// left it. Where the file system has no locks, saves go on without.
 //
 // Failures are error codes in the numbering of the error messages
 // (Errors.h).
+#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 
+#include "Errors.h"
 #include "SystemCalls.h"
 
 namespace quorvel {
+
+// A name beside `path` that shows what the file is: the file's name without
+// ".csv", the label in parentheses and numbered from 2 on, and ".csv", cut
+// so it fits any folder ("adressen.csv", "Sicherung", 2 gives
+// "adressen (Sicherung 2).csv").
+std::string NameBeside(const std::string& path, const std::string& label, int number);
 
 class SafeFile {
 public:
@@ -44,6 +62,11 @@ public:
     // target that is read-only or no regular file, or a link that is not to
     // be followed, is refused (5).
     int Open(const std::string& path);
+    // Starts a new file at `path`, where no file may be, now or at Commit:
+    // nothing is ever replaced (the code of EEXIST when something is
+    // there). It gets the group, mode and access list of `accessLike` where
+    // that is a regular file, else those of any new file.
+    int OpenNew(const std::string& path, const std::string& accessLike);
     bool IsOpen() const { return fd_ >= 0; }
     // Appends bytes to the new content, all of them or a failure. Returns 0
     // or the error code.
@@ -53,10 +76,14 @@ public:
     int Commit();
     // Drops the new content; the target stays as it was.
     void Discard();
+    // How long Open waits for another save of the file.
+    void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
 private:
-    int NewFile(std::string& name);  // descriptor, or -code
-    int LinkUnder(int fd, std::string& name);
+    using Namer = std::function<std::string(int attempt)>;
+    int LockOld(struct stat& st, bool& exists);
+    int NewFile(std::string& name, const Namer& namer);  // descriptor, or -code
+    int LinkUnder(int fd, std::string& name, const Namer& namer);
     bool TakeOver(const struct stat& old);
     int RewriteInPlace();
     int Copy(int from, int to, uint64_t& size);
@@ -64,11 +91,14 @@ private:
 
     SystemCalls& calls_;
     int fd_ = -1;
+    int old_ = -1;         // the old file, locked where the file system has locks
     std::string target_;   // the file that is replaced (symbolic links resolved)
     std::string temp_;     // the hidden name of the new file, once it has one
     uint64_t written_ = 0;  // bytes written
     uint64_t synced_ = 0;   // bytes whose write-back has been started
     bool inPlace_ = false;  // the old file gets the new content itself
+    bool newOnly_ = false;  // the target is a name no file may have
+    std::chrono::milliseconds lockWait_{10000};
 };
 
 }  // namespace quorvel

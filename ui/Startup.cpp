@@ -8,6 +8,7 @@
 #include "FInfo.h"
 #include "FMain.h"
 #include "QtTranslations.h"
+#include "SignalRescue.h"
 
 namespace quorvel {
 
@@ -39,6 +40,8 @@ int RunProgram(const std::function<void(QWidget&)>& shown) {
     TDataForm DataForm(&AddressForm);
     TAboutBox AboutBox(&AddressForm);
     AddressForm.SetDialogs(&DataForm, &AboutBox);
+    // A session ended by a signal keeps the unsaved changes in a file.
+    quorvel::RescueOnSignals(AddressForm);
 
     AddressForm.show();
     if (shown) shown(AddressForm);

@@ -1,7 +1,9 @@
 // A save killed at any moment leaves the complete old file or the complete
 // new one, never a mix. The only other file it can leave is the complete
 // new file under a hidden name of its own (".adressen.csv." and eight
-// letters or digits), killed between naming it and renaming it.
+// letters or digits), killed between naming it and renaming it. A rewrite
+// in place killed half-way leaves the complete old file as the visible copy
+// beside it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,9 @@
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "Errors.h"
+#include "FileChannel.h"
 #include "ListLoader.h"
+#include "SystemCalls.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -25,6 +29,7 @@ namespace {
 using test::FolderNames;
 using test::ReadBytes;
 using test::TempDir;
+using test::WriteBytes;
 
 // About 3 MB of addresses; `tag` makes every line of one list differ from
 // the other's.
@@ -121,6 +126,103 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
     std::cout << "[ killed ] " << killedOld << " before the new file took over, " << killedNew
               << " after, " << finished << " saves finished first; " << leftBehind
               << " left the new file under a hidden name\n";
+}
+
+// Kills its own process just before the call numbered `at` (from 0) of the
+// ones a save moves data with; with `at` -1 only counts them.
+struct KillAt : SystemCalls {
+    explicit KillAt(int at) : at(at) {}
+    int at;
+    int calls = 0;
+    void Step() {
+        if (calls++ == at) ::kill(::getpid(), SIGKILL);
+    }
+    long Read(int fd, char* buf, size_t n, uint64_t offset) override {
+        Step();
+        return SystemCalls::Read(fd, buf, n, offset);
+    }
+    long Write(int fd, const char* buf, size_t n) override {
+        Step();
+        return SystemCalls::Write(fd, buf, n);
+    }
+    int Sync(int fd) override {
+        Step();
+        return SystemCalls::Sync(fd);
+    }
+};
+
+TEST(KilledSave, InPlaceAtEveryStepLeavesTheOldOrTheNewAtTheNameOrTheOldInTheVisibleCopy) {
+    // A file with a second name is rewritten in place. Killed before each
+    // step of that save in turn, and after the last: the name holds the old
+    // or the new content whole, or the copy beside it, which the address
+    // file filter lists, holds the old content whole. A file of the user's
+    // that has the copy's first name stays as it is.
+    AddressList lists[2];
+    FillList(lists[0], "A");
+    FillList(lists[1], "Bbbbbbbb");
+    TempDir dir;
+    const std::string target = dir.File("adressen.csv"), second = dir.File("zweiter.csv");
+    const std::string mine = dir.File("adressen (Sicherung).csv"), copy = "adressen (Sicherung 2).csv";
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        SaveAddressFile(lists[k], target);
+        bytes[k] = ReadBytes(target);
+    }
+    WriteBytes(mine, "mine");
+    ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+    const std::vector<std::string> names{"adressen (Sicherung).csv", "adressen.csv", "zweiter.csv"};
+    ASSERT_EQ(FolderNames(dir.Path()), names);
+    KillAt counting(-1);
+    {
+        FileWriter channel(counting);
+        SaveAddressFile(lists[0], target, channel);
+    }
+    ASSERT_GT(counting.calls, 20);
+
+    int killedOld = 0, killedNew = 0, onlyTheCopy = 0, rounds = 0;
+    for (int next = 0; next < 2; ++next) {
+        for (int at = 0; at <= counting.calls; ++at, ++rounds) {
+            SCOPED_TRACE("kill before call " + std::to_string(at) + " of a save of list " + std::to_string(next));
+            WriteBytes(target, bytes[1 - next]);
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                KillAt calls(at);
+                FileWriter channel(calls);
+                try {
+                    SaveAddressFile(lists[next], target, channel);
+                } catch (...) {
+                    ::_exit(1);
+                }
+                ::_exit(0);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            ASSERT_TRUE(WIFSIGNALED(status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0));
+            const std::string now = ReadBytes(target);
+            EXPECT_EQ(ReadBytes(second), now);
+            EXPECT_EQ(ReadBytes(mine), "mine");
+            std::vector<std::string> left = FolderNames(dir.Path());
+            const bool copied = std::find(left.begin(), left.end(), copy) != left.end();
+            if (copied) {
+                EXPECT_EQ(ReadBytes(dir.File(copy)), bytes[1 - next]) << "the copy is not the old content";
+                ::unlink(dir.File(copy).c_str());
+                left.erase(std::find(left.begin(), left.end(), copy));
+            }
+            EXPECT_EQ(left, names) << "something else was left";
+            if (now == bytes[next]) {
+                killedNew += WIFSIGNALED(status);
+            } else if (now == bytes[1 - next]) {
+                killedOld += WIFSIGNALED(status);
+            } else {
+                EXPECT_TRUE(copied) << "the name holds " << now.size() << " bytes of neither, and no copy is left";
+                onlyTheCopy += copied;
+            }
+        }
+    }
+    std::cout << "[ killed ] " << rounds << " in-place saves: " << killedOld << " left the old content, "
+              << killedNew << " the new one, " << onlyTheCopy << " a cut file and the whole old one as the copy\n";
+    EXPECT_GT(onlyTheCopy, 0) << "no kill fell into the rewrite";
 }
 
 }  // namespace

@@ -17,9 +17,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <csignal>
+#include <chrono>
 #include <cstring>
+#include <fcntl.h>
+#include <iostream>
+#include <thread>
 #include <functional>
 #include <map>
+#include <random>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -29,6 +36,7 @@
 #include "Errors.h"
 #include "FileChannel.h"
 #include "ListLoader.h"
+#include "SafeFile.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -368,6 +376,309 @@ TEST(Keeping, AFailedRewriteInPlaceLeavesTheOldContent) {
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
     }
+}
+
+// The entries of an access list, from the bytes the system keeps.
+std::vector<std::array<uint32_t, 3>> Entries(const std::string& bytes) {
+    std::vector<std::array<uint32_t, 3>> entries;
+    for (size_t at = 4; at + 8 <= bytes.size(); at += 8) {
+        uint16_t tag, perm;
+        uint32_t id;
+        std::memcpy(&tag, bytes.data() + at, 2);
+        std::memcpy(&perm, bytes.data() + at + 2, 2);
+        std::memcpy(&id, bytes.data() + at + 4, 4);
+        entries.push_back({tag, perm, id});
+    }
+    return entries;
+}
+
+TEST(Keeping, TheCopyBesideARewriteIsReadableByWhoeverCouldReadTheOldFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "files of other users are made by root only";
+    constexpr uint32_t kNone = ~0u;
+    using List = std::vector<std::array<uint32_t, 3>>;
+    const struct {
+        const char* what;
+        uid_t uid;
+        gid_t gid;
+        mode_t mode;
+        std::string acl;      // of the old file
+        gid_t copyGid;
+        mode_t copyMode;
+        List copyAcl;         // of the copy; empty: none
+    } cases[] = {
+        {"a file of another member of the group, 0660", 4242, kNobody, 0660, "", kNobody, 0660,
+         {{0x01, 6, kNone}, {0x02, 6, 4242}, {0x04, 6, kNone}, {0x10, 6, kNone}, {0x20, 0, kNone}}},
+        {"another user's file readable by all, 0664", 4242, kNobody, 0664, "", kNobody, 0664,
+         {{0x01, 6, kNone}, {0x02, 6, 4242}, {0x04, 6, kNone}, {0x10, 6, kNone}, {0x20, 4, kNone}}},
+        {"the user's file with an access list", kNobody, kNobody, 0660, AccessList(), kNobody, 0660,
+         Entries(AccessList())},
+        {"the user's file in a group the user is not in", kNobody, 4243, 0664, "", kNobody, 0600, {}},
+    };
+    AddressList list;
+    FillList(list, "N", 5000);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
+        const std::string target = dir.File("adressen.csv"), copy = dir.File("adressen (Sicherung).csv");
+        WriteBytes(target, "Alt,,,,,,,\r\n");
+        ASSERT_EQ(::chown(target.c_str(), c.uid, c.gid), 0);
+        ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
+        ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);  // rewritten in place
+        if (!c.acl.empty())
+            ASSERT_EQ(::setxattr(target.c_str(), "system.posix_acl_access", c.acl.data(), c.acl.size(), 0), 0);
+        // Killed as the rewrite starts: after the new content's flush and
+        // the copy's, at the first write to the old file.
+        EXPECT_EQ(AsNobody([&] {
+                      struct KillAtRewrite : SystemCalls {
+                          int syncs = 0;
+                          long Write(int fd, const char* buf, size_t n) override {
+                              if (syncs == 2) ::kill(::getpid(), SIGKILL);
+                              return SystemCalls::Write(fd, buf, n);
+                          }
+                          int Sync(int fd) override {
+                              ++syncs;
+                              return SystemCalls::Sync(fd);
+                          }
+                      } calls;
+                      FileWriter channel(calls);
+                      try {
+                          SaveAddressFile(list, target, channel);
+                          return 0;
+                      } catch (const EInOutError& e) {
+                          return e.Code();
+                      }
+                  }),
+                  98);
+        EXPECT_EQ(ReadBytes(target), "Alt,,,,,,,\r\n");
+        EXPECT_EQ(ReadBytes(copy), "Alt,,,,,,,\r\n");
+        struct stat st{};
+        ASSERT_EQ(::stat(copy.c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, kNobody);
+        EXPECT_EQ(st.st_gid, c.copyGid);
+        EXPECT_EQ(st.st_mode & 07777, c.copyMode);
+        const auto attributes = Attributes(copy);
+        const auto acl = attributes.find("system.posix_acl_access");
+        EXPECT_EQ(acl == attributes.end() ? List{} : Entries(acl->second), c.copyAcl);
+    }
+}
+
+// --- Saves of one file take turns ------------------------------------------
+
+TEST(TakingTurns, TwoSavesAtOnceLeaveOneWholeListEveryRound) {
+    // Two processes save lists of different lengths to one file at the same
+    // moment, round after round; after every round the file holds one of
+    // them whole. With a second name the file is rewritten in place.
+    AddressList lists[2];
+    FillList(lists[0], "A", 3000);
+    FillList(lists[1], "Bbbbbbbbbbbbbbbbbbbb", 1000);
+    const std::string whole[2] = {Joined(lists[0]), Joined(lists[1])};
+    ASSERT_NE(whole[0].size(), whole[1].size());
+    constexpr int kRounds = 300;
+    for (const bool secondName : {false, true}) {
+        SCOPED_TRACE(secondName ? "a file with a second name" : "a plain file");
+        TempDir dir;
+        const std::string target = dir.File("adressen.csv"), second = dir.File("zweiter.csv");
+        WriteBytes(target, "Alt,,,,,,,\r\n");
+        if (secondName) ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+        int go[2][2], done[2][2];
+        pid_t children[2];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(::pipe(go[k]), 0);
+            ASSERT_EQ(::pipe(done[k]), 0);
+            children[k] = ::fork();
+            ASSERT_GE(children[k], 0);
+            if (children[k] == 0) {
+                for (int j = 0; j <= k; ++j) {  // a child's pipe ends with the parent's end
+                    ::close(go[j][1]);
+                    ::close(done[j][0]);
+                }
+                // Each save starts up to 2 ms after the signal to go, and
+                // every write takes a while, so the two meet at every step
+                // of each other, as they do on a slow disk.
+                struct SlowDisk : SystemCalls {
+                    long Write(int fd, const char* buf, size_t n) override {
+                        const long written = SystemCalls::Write(fd, buf, n);
+                        ::usleep(300);
+                        return written;
+                    }
+                } slow;
+                std::mt19937 random(static_cast<unsigned>(k + 1));
+                char c = 0;
+                while (::read(go[k][0], &c, 1) == 1) {
+                    ::usleep(std::uniform_int_distribution<useconds_t>(0, 2000)(random));
+                    FileWriter channel(slow);
+                    char result = '1';
+                    try {
+                        SaveAddressFile(lists[k], target, channel);
+                    } catch (const EInOutError&) {
+                        result = '0';
+                    }
+                    if (::write(done[k][1], &result, 1) != 1) break;
+                }
+                ::_exit(0);
+            }
+            ::close(go[k][0]);
+            ::close(done[k][1]);
+        }
+        int damaged = 0, failed = 0;
+        for (int round = 0; round < kRounds; ++round) {
+            for (int k = 0; k < 2; ++k) ASSERT_EQ(::write(go[k][1], "g", 1), 1);
+            for (int k = 0; k < 2; ++k) {
+                char result = 0;
+                ASSERT_EQ(::read(done[k][0], &result, 1), 1);
+                failed += result != '1';
+            }
+            const std::string now = ReadBytes(target);
+            damaged += now != whole[0] && now != whole[1];
+            if (secondName) damaged += ReadBytes(second) != now;
+        }
+        for (int k = 0; k < 2; ++k) {
+            ::close(go[k][1]);
+            ::close(done[k][0]);
+            ::waitpid(children[k], nullptr, 0);
+        }
+        std::cout << "[ turns ] " << kRounds << " rounds of two saves at once, " << damaged << " damaged, "
+                  << failed << " saves failed\n";
+        EXPECT_EQ(damaged, 0);
+        EXPECT_EQ(failed, 0);
+        std::vector<std::string> names{"adressen.csv"};
+        if (secondName) names.push_back("zweiter.csv");
+        EXPECT_EQ(FolderNames(dir.Path()), names);
+    }
+}
+
+// Holds a lock on the file as another save would, for `ms` milliseconds.
+class HeldLock {
+public:
+    HeldLock(const std::string& path, int ms) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {
+        struct flock lock{};
+        lock.l_type = F_WRLCK;
+        lock.l_whence = SEEK_SET;
+        EXPECT_EQ(::fcntl(fd_, F_OFD_SETLK, &lock), 0);
+        release_ = std::thread([this, ms] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+            ::close(fd_);
+        });
+    }
+    ~HeldLock() { release_.join(); }
+
+private:
+    int fd_;
+    std::thread release_;
+};
+
+TEST(TakingTurns, ASaveWaitsForTheOtherAndGivesUpOnlyAfterItsTime) {
+    const struct {
+        const char* what;
+        int heldMs;
+        int waitMs;
+        int code;
+    } cases[] = {
+        {"the other save ends within the wait", 300, 5000, 0},
+        {"the lock stays taken longer", 2000, 300, kSaveLocked},
+    };
+    for (const bool secondName : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (secondName ? ", two names" : ""));
+            TempDir dir;
+            const std::string target = dir.File("adressen.csv");
+            WriteBytes(target, "Alt,,,,,,,\r\n");
+            if (secondName) ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);
+            const auto names = FolderNames(dir.Path());
+            HeldLock held(target, c.heldMs);
+            const auto start = std::chrono::steady_clock::now();
+            SafeFile file;
+            file.SetLockWait(std::chrono::milliseconds(c.waitMs));
+            int code = file.Open(target);
+            if (code == 0) code = file.Write("Neu,,,,,,,\r\n", 12);
+            if (code == 0) code = file.Commit();
+            const auto waited = std::chrono::steady_clock::now() - start;
+            EXPECT_EQ(code, c.code);
+            EXPECT_GE(waited, std::chrono::milliseconds(std::min(c.heldMs, c.waitMs)));
+            EXPECT_EQ(ReadBytes(target), c.code == 0 ? "Neu,,,,,,,\r\n" : "Alt,,,,,,,\r\n");
+            EXPECT_EQ(FolderNames(dir.Path()), names);
+        }
+    }
+    EXPECT_EQ(EInOutError(kSaveLocked).Message(),
+              "Die Datei wird gerade von einem anderen Programm gespeichert und bleibt unver\xE4ndert");
+}
+
+// --- Names ---------------------------------------------------------------
+
+TEST(Targets, LinkChainsLongerThanTheSystemFollowsAreRefusedUntouched) {
+    const struct {
+        int links;
+        int code;
+    } cases[] = {{40, 0}, {41, 40}};
+    AddressList list;
+    FillList(list, "N", 3);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.links);
+        TempDir dir;
+        const std::string file = dir.File("adressen.csv");
+        WriteBytes(file, "Alt,,,,,,,\r\n");
+        std::string next = "adressen.csv";
+        for (int i = c.links; i >= 1; --i) {
+            const std::string name = "l" + std::to_string(i);
+            ASSERT_EQ(::symlink(next.c_str(), dir.File(name).c_str()), 0);
+            next = name;
+        }
+        const auto names = FolderNames(dir.Path());
+        EXPECT_EQ(OpenCode(dir.File("l1")), c.code);
+        EXPECT_EQ(SaveCode(list, dir.File("l1")), c.code);
+        EXPECT_EQ(ReadBytes(file), c.code == 0 ? Joined(list) : "Alt,,,,,,,\r\n");
+        EXPECT_EQ(FolderNames(dir.Path()), names);
+        for (int i = 1; i <= c.links; ++i) {
+            struct stat st{};
+            ASSERT_EQ(::lstat(dir.File("l" + std::to_string(i)).c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode)) << "link " << i << " was replaced";
+        }
+    }
+    EXPECT_EQ(EInOutError(40).Message(), "E/A-Fehler 40");
+}
+
+TEST(Targets, NamesBesideShowAmongTheAddressFiles) {
+    const struct {
+        std::string path;
+        int number;
+        std::string name;
+    } cases[] = {
+        {"/d/adressen.csv", 1, "/d/adressen (Sicherung).csv"},
+        {"/d/adressen.csv", 2, "/d/adressen (Sicherung 2).csv"},
+        {"/d/Liste.CSV", 1, "/d/Liste (Sicherung).csv"},
+        {"liste", 1, "./liste (Sicherung).csv"},
+        {"/d/" + std::string(255, 'x'), 12, "/d/" + std::string(255 - 19, 'x') + " (Sicherung 12).csv"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(NameBeside(c.path, "Sicherung", c.number), c.name);
+}
+
+TEST(Targets, ANewFileNeverReplacesAnything) {
+    TempDir dir;
+    AddressList list;
+    FillList(list, "N", 3);
+    const std::string file = dir.File("da.csv"), dangling = dir.File("verweis.csv"), like = dir.File("vorbild.csv");
+    WriteBytes(file, "Alt,,,,,,,\r\n");
+    ASSERT_EQ(::symlink("nirgends.csv", dangling.c_str()), 0);
+    WriteBytes(like, "");
+    ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
+    const auto code = [&](const std::string& path, const std::string& accessLike) {
+        try {
+            SaveNewAddressFile(list, path, accessLike);
+            return 0;
+        } catch (const EInOutError& e) {
+            return e.Code();
+        }
+    };
+    EXPECT_EQ(code(file, like), IOCodeFromErrno(EEXIST));
+    EXPECT_EQ(ReadBytes(file), "Alt,,,,,,,\r\n");
+    EXPECT_EQ(code(dangling, like), IOCodeFromErrno(EEXIST));
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"da.csv", "verweis.csv", "vorbild.csv"}));
+    EXPECT_EQ(code(dir.File("neu.csv"), like), 0);
+    EXPECT_EQ(ReadBytes(dir.File("neu.csv")), Joined(list));
+    struct stat st{};
+    ASSERT_EQ(::stat(dir.File("neu.csv").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 }  // namespace

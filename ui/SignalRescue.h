@@ -1,0 +1,35 @@
+#pragma once
+// A session that ends by a signal loses no changes. SIGTERM (a log-out
+// without a session manager that asks, a service manager stopping the
+// session, kill), SIGHUP (the terminal that started the program closed) and
+// SIGINT (Ctrl+C there) end the program; with unsaved changes the list as
+// it stands is first written, through the safe save, to a new file beside
+// the document that the address file filter lists, "NAME (ungesichert
+// 2026-12-16 17.12).csv" (an untitled list, or a folder that takes no file:
+// in the home folder), never over any file, readable by whoever can read the
+// document. Where it cannot be written, stderr says what was lost. The same
+// happens where Qt reports that the connection to the display broke.
+//
+// The signal itself only writes its number into a pipe; the rescue runs in
+// the event loop. A second signal, or a rescue that takes longer than half
+// a minute, ends the program at once.
+#include <string>
+
+#include "DocumentState.h"
+
+class TAddressForm;
+
+namespace quorvel {
+
+class AddressList;
+
+// Installs the handlers. `form` must outlive the event loop.
+void RescueOnSignals(TAddressForm& form);
+
+// Writes `list` to the first free rescue name for `document` (its file name,
+// empty when untitled) beside it, or in `home`; `stamp` is the local time
+// as "2026-12-16 17.12". Returns the path written; throws the last failure.
+std::string RescueList(const AddressList& list, const std::string& document, const std::string& home,
+                       const std::string& stamp);
+
+}  // namespace quorvel
