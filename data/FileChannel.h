@@ -18,8 +18,6 @@ public:
     // `calls` must outlive the channel.
     explicit FileReader(SystemCalls& calls = SystemCalls::Plain());
     ~FileReader() override;
-    FileReader(const FileReader&) = delete;
-    FileReader& operator=(const FileReader&) = delete;
 
     // Open an existing regular file for reading. Failure: pending error;
     // any other kind of file is refused (5).
@@ -55,8 +53,6 @@ public:
     // `calls` must outlive the channel.
     explicit FileWriter(SystemCalls& calls = SystemCalls::Plain());
     ~FileWriter() override;
-    FileWriter(const FileWriter&) = delete;
-    FileWriter& operator=(const FileWriter&) = delete;
 
     // Create (or replace) a file for writing. Failure: pending error.
     void Create(const std::string& path);

@@ -64,8 +64,6 @@ class PrinterChannel : public TextWriter {
 public:
     explicit PrinterChannel(PrintSurface& surface);
     ~PrinterChannel() override = default;
-    PrinterChannel(const PrinterChannel&) = delete;
-    PrinterChannel& operator=(const PrinterChannel&) = delete;
 
     // Starts the job and its first page.
     void Open();

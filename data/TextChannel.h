@@ -14,6 +14,10 @@ namespace quorvel {
 
 class TextChannel {
 public:
+    // A channel holds a file or a print job: it is never copied.
+    TextChannel() = default;
+    TextChannel(const TextChannel&) = delete;
+    TextChannel& operator=(const TextChannel&) = delete;
     virtual ~TextChannel() = default;
 
     // Hands buffered bytes over and releases the file or print job.

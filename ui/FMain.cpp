@@ -94,20 +94,18 @@ private:
 // The flat tool bar, with etched edge lines along the top and the bottom.
 class FlatToolBar : public QToolBar {
 public:
-    using QToolBar::QToolBar;
+    explicit FlatToolBar(QWidget* parent) : QToolBar(parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        const QRect r = rect();
-        const QPalette& pal = palette();
-        p.fillRect(r, pal.window());
-        p.setPen(pal.color(QPalette::Dark));
-        p.drawLine(r.left(), r.top(), r.right(), r.top());
-        p.drawLine(r.left(), r.bottom() - 1, r.right(), r.bottom() - 1);
-        p.setPen(pal.color(QPalette::Light));
-        p.drawLine(r.left(), r.top() + 1, r.right(), r.top() + 1);
-        p.drawLine(r.left(), r.bottom(), r.right(), r.bottom());
+        p.fillRect(rect(), palette().window());
+        for (const int y : {0, height() - 2}) {
+            p.setPen(palette().color(QPalette::Dark));
+            p.drawLine(0, y, width() - 1, y);
+            p.setPen(palette().color(QPalette::Light));
+            p.drawLine(0, y + 1, width() - 1, y + 1);
+        }
     }
 };
 
