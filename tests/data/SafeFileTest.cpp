@@ -135,9 +135,11 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
 }
 
 
-int SaveCode(const AddressList& list, const std::string& path) {
+// The code of the I/O error a save ends in, or 0.
+int SaveCode(const AddressList& list, const std::string& path, SystemCalls& calls = SystemCalls::Plain()) {
     try {
-        SaveAddressFile(list, path);
+        FileWriter channel(calls);
+        SaveAddressFile(list, path, channel);
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();
@@ -364,13 +366,7 @@ TEST(Keeping, AFailedRewriteInPlaceLeavesTheOldContent) {
                 }
             } calls;
             calls.ok = okBytes;
-            FileWriter channel(calls);
-            try {
-                SaveAddressFile(list, target, channel);
-                return 0;
-            } catch (const EInOutError& e) {
-                return e.Code();
-            }
+            return SaveCode(list, target, calls);
         });
         EXPECT_EQ(code, 112);
         EXPECT_EQ(ReadBytes(target), old);
@@ -441,13 +437,7 @@ TEST(Keeping, TheCopyBesideARewriteIsReadableByWhoeverCouldReadTheOldFile) {
                               return SystemCalls::Sync(fd);
                           }
                       } calls;
-                      FileWriter channel(calls);
-                      try {
-                          SaveAddressFile(list, target, channel);
-                          return 0;
-                      } catch (const EInOutError& e) {
-                          return e.Code();
-                      }
+                      return SaveCode(list, target, calls);
                   }),
                   98);
         EXPECT_EQ(ReadBytes(target), "Alt,,,,,,,\r\n");
