@@ -4,7 +4,6 @@
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +11,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 
+#include "ChildTest.h"
 #include "Errors.h"
 #include "FData.h"
 #include "TypeKeys.h"
@@ -394,18 +394,11 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
 // read as day, month, year with the full stop.
 TEST(DataFormSystemSettings, GermanRegionalSettingsReadGermanBirthdays) {
     if (qEnvironmentVariableIsEmpty("QUORVEL_GERMAN_CHILD")) {
-        QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("LC_ALL"), QStringLiteral("de_DE.UTF-8"));
         env.insert(QStringLiteral("QUORVEL_GERMAN_CHILD"), QStringLiteral("1"));
-        child.setProcessEnvironment(env);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(),
-                    {QStringLiteral("--gtest_filter=DataFormSystemSettings.GermanRegionalSettingsReadGermanBirthdays")});
-        ASSERT_TRUE(child.waitForFinished(60000));
-        const QString out = QString::fromLocal8Bit(child.readAll());
-        EXPECT_EQ(child.exitCode(), 0) << out.toStdString();
-        EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+        ExpectPassesInChild(QStringLiteral("DataFormSystemSettings.GermanRegionalSettingsReadGermanBirthdays"), env,
+                            60000);
         return;
     }
     ASSERT_EQ(QLocale::system().name(), QStringLiteral("de_DE"));

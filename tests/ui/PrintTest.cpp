@@ -24,6 +24,7 @@
 #include "AddressFile.h"
 #include "AddressGenerator.h"
 #include "AddressList.h"
+#include "ChildTest.h"
 #include "Errors.h"
 #include "MainWindowHarness.h"
 #include "PdfPrinter.h"
@@ -639,14 +640,7 @@ public:
     void RunTest(const char* test, const QString& variable, const QString& value) {
         QProcessEnvironment env = env_;
         env.insert(variable, value);
-        QProcess run;
-        run.setProcessEnvironment(env);
-        run.setProcessChannelMode(QProcess::MergedChannels);
-        run.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=") + QLatin1String(test)});
-        ASSERT_TRUE(run.waitForFinished(300000));
-        const QString output = QString::fromUtf8(run.readAll());
-        EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-        EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+        ExpectPassesInChild(QLatin1String(test), env);
     }
 
     QString error;  // why it did not start
@@ -736,15 +730,7 @@ TEST(PrintCups, UsersPaperComesBeforeTheQueues) {
                 QFile::exists(home.filePath(QStringLiteral(".cups/lpoptions"))));
 
     env.insert(QStringLiteral("QUORVEL_USER_OPTIONS_QUEUE"), queue.Name());
-    QProcess run;
-    run.setProcessEnvironment(env);
-    run.setProcessChannelMode(QProcess::MergedChannels);
-    run.start(QCoreApplication::applicationFilePath(),
-              {QStringLiteral("--gtest_filter=PrintCups.UsersPaperComesBeforeTheQueues")});
-    ASSERT_TRUE(run.waitForFinished(300000));
-    const QString output = QString::fromUtf8(run.readAll());
-    EXPECT_EQ(run.exitCode(), 0) << output.toStdString();
-    EXPECT_TRUE(output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << output.toStdString();
+    ExpectPassesInChild(QStringLiteral("PrintCups.UsersPaperComesBeforeTheQueues"), env);
 }
 
 // A queue that does not accept jobs refuses the job: the message says so
