@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Realistic address files for the benchmarks: German names with umlauts and
 // sharp s as Windows-1252 bytes, streets, "12345 Ort", telephone and mobile

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The yardstick of the start-up: a bare Qt program showing a main window
 // with an empty 8-column table, nothing else. Reports its first picture
 // through the pipe FD (see FirstPicture.h) and ends.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The benchmark of the address data: open, sort, save and print job of
 // generated address files at several sizes, next to GNU sort on the same
 // file and key and next to the line-by-line re-sort that the placing rule

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The moment a window's first picture is on the screen: the window has been
 // exposed (mapped, on an X server) and painted, and the event loop has come

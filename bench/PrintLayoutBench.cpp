@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole print job of an address file, as its own program because it
 // needs Qt for the printer font: the other measurements stay free of Qt's
 // memory. What is timed is what the user waits for after Print: the layout,

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A real print through the print system: the Print command on a list of
 // generated addresses, to the default printer (the benchmark's own CUPS
 // server, started by scripts/bench.sh). Measures how long the command takes

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up: from starting the program to its main window's first picture on
 // the screen, for Quorvel (its real start-up: the title, Qt's translations,
 // the three windows) and, in turns with it, for a bare Qt program showing a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How every benchmark program answers its command line: --help (or -h)
 // prints the usage on stdout and ends with 0; an option it does not take

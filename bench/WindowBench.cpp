@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real main window, offscreen unless QT_QPA_PLATFORM says otherwise,
 // with a large address file: Open through the File menu's command until the
 // list shows its rows, a click on a column header and a second one,

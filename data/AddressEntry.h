@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One address: eight 8-bit text fields (Windows-1252 bytes, never converted).
 #include <array>

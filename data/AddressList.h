@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of address entries in display order. Rows have no identity but
 // their position. The list re-sorts itself only at the moments the ordering

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The list's re-sorts: the full stable sort of a column click or a load,
 // and the one-row move after a name changed.
 #include "AddressList.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Birthday text <-> date. Inputs come as parameters (the system's short-date
 // settings, the current year), so the rules can be tested under any setting.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Failures of the system. Every failure is an exception of one of these
 // types; its message is Windows-1252 text, shown as it stands (plus the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The address file's way into an AddressList: rows made straight from the
 // bytes a file was read into, so those bytes are copied once, and a row read

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The few system calls the file layer moves data with, behind one seam so
 // tests can make them fail. Each returns what the system call returns (a

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Line-oriented channels for 8-bit text: a reading side (TextReader) and a
 // writing side (TextWriter). Operations do not throw: a failure is recorded

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes in: the first chooses the date order, the second the separator,
 // the next two the current year (1..9999); the rest is the birthday text.
 // StrToDate must give a real date or throw EConvertError with its message;

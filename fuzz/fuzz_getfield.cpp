@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes in: the first chooses a field index 0..7, the rest is a line.
 // GetField must give what the splitting rule says, written here plainly:
 // split the line at every comma into pieces numbered from 0; field n is

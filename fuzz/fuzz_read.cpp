@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of an address file in, read every way the system reads a file:
 //  - the whole read, as Open does it (LoadAddressFile);
 //  - the channel's line-at-a-time interface (Eof/ReadLine) and GetField;

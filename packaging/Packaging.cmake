@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian package, built by `cpack -G DEB` in a build folder
 # (scripts/package.sh): quorvel_<version>_<architecture>.deb with what the
 # install rules put under /usr (the program, the desktop entry, the icons,

@@ -1,4 +1,6 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the command glyphs (16 x 16) and the program icon (32 x 32) and
 writes them as PNG files beside this script, and the program icon for the
 desktop's icon theme under icons/hicolor/: as PNG files of 16, 32, 48, 64
@@ -319,6 +321,8 @@ def write_svg(path, rows):
             x = end
     with open(path, "w") as f:
         f.write('<?xml version="1.0" encoding="UTF-8"?>\n')
+        f.write('<!-- SPDX-FileCopyrightText: 2026-2027 The Quorvel authors -->\n')
+        f.write('<!-- SPDX-License-Identifier: GPL-3.0-or-later -->\n')
         f.write('<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d"'
                 ' shape-rendering="crispEdges">\n' % (n, n, n, n))
         for part in parts:

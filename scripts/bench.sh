@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Quorvel and runs its benchmarks: generates address files of 10,000,
 # 100,000 and 1,000,000 entries under build/bench-data (about 90 MB for the
 # largest; kept for later runs), measures open, sort, save, print layout and

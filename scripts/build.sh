@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Configures and builds (Release with debug info).
 #
 #   ./scripts/build.sh            into build/: the program, tests, benchmarks

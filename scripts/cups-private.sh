@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private CUPS scheduler for the test run, so the print tests reach a real
 # print system without touching the machine's own printers or settings.
 #

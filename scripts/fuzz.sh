@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Coverage-guided fuzzing of the data layer with libFuzzer.
 #
 #   ./scripts/fuzz.sh [SECONDS]     (default 600 seconds per target)

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what building and running Quorvel needs on Debian 12, and with
 # further arguments what more a task needs: "package" building its Debian
 # package, "test" its tests (the package tools included), "bench" its

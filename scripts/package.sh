@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package quorvel_<version>_<architecture>.deb into
 # build-package/ (installs what is missing first). Only the program and its
 # manual page are built; the tests are not.

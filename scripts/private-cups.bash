@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the scripts whose programs print (test.sh, sanitize.sh,
 # bench.sh): runs them against a CUPS scheduler of the run's own
 # (cups-private.sh), so the machine's printers and settings stay untouched.

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs what is missing, builds and starts Quorvel.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the whole suite with AddressSanitizer, LeakSanitizer and
 # UndefinedBehaviorSanitizer into build-asan/ and runs every test there
 # headless; any report fails the test it came from.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of addresses as a Qt table model: one row per entry, one column
 // per field. It holds no copy: every cell is read from the list when asked

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one place where Windows-1252 bytes and Qt strings meet.
 #include <QString>

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The application's one error handler. Every event handler runs inside
 // RunGuarded, so a failure ends the handler where it happened, shows the

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Hands the events of one object to a function, so each small job a window
 // does with another object's events (no tool tips, a pop-up kept hidden, a

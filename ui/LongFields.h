@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fields far longer than any address can hold come only from files the
 // program did not write. Qt lays out the whole text of a cell or an edit box

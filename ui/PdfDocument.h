@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A PDF document of plain text lines, written page by page as it is made:
 // one embedded TrueType font addressed in Windows-1252 codes (the bytes of

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing the address list on the system's default printer, without a
 // dialog: the lines a saved file would hold, laid out page after page.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Qt's own texts in the user's language: the standard file dialogs, the
 // context menus of edit boxes, the calendar of the date picker. The

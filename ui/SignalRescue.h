@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A session that ends by a signal loses no changes. SIGTERM (a log-out
 // without a session manager that asks, a service manager stopping the

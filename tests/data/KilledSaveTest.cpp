@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A save killed at any moment leaves the complete old file or the complete
 // new one, never a mix. The only other file it can leave is the complete
 // new file under a hidden name of its own (".adressen.csv." and eight

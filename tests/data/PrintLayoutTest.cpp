@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The page layout of the printer channel, on a fake surface whose glyphs
 // are 10 pixels wide, except "|", which is 1 pixel wide, and ".", which is
 // 2.5 pixels wide.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a save may replace and how: through a new file under a hidden name
 // of its own (new for every save, fitting beside any name the folder takes,
 // touching no file the save did not make); only regular files, and links

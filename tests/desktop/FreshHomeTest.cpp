@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session with both file dialogs, run by fresh-home.sh under an empty home
 // folder, which then checks that the session left nothing there (no
 // settings file of Qt's file dialogs either).

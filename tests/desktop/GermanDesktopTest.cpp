@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program on a German system (run under LANG=de_DE.UTF-8): Qt's own
 // dialogs and menus speak German through Qt's translations, loaded the way
 // the program loads them at start-up; the program's own texts stay as they

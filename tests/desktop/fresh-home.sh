@@ -1,4 +1,6 @@
 #!/bin/sh
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a program under a fresh, empty home folder, with the XDG folders
 # left to their defaults inside it, and fails when the program left
 # anything there: the program keeps no settings, and Qt keeps none for it.

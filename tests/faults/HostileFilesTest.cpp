@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening files the program did not write, and names that are no readable
 // file: the bytes are taken by the reading rules whatever they are, the
 // window stays usable, and names that cannot be read give their message

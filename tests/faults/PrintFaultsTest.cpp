@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Print with no printer to print on: the error box says why, and the list,
 // its order and the unsaved changes stay as they were.
 #include "MainWindowHarness.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving where the system refuses: each refusal shows its message in the
 // error box, and the file that was there keeps every byte, the changes still
 // count as unsaved, and nothing else is left in the folder.

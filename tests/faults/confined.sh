@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a test program where files can be refused to it: the system's
 # permission bits do not hold for root, so as root the program runs as the
 # unprivileged user nobody (65534). Root also gets it a file system of

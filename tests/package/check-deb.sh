@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the Debian package from a build folder with cpack, unpacks it into
 # a throw-away root and checks it there as a desktop and a software centre
 # would read it; removes everything again. Installs nothing on the machine.

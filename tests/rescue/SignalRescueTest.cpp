@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A session that ends by a signal loses nothing. The program runs as a
 // process of its own (this test program started again with --window: the
 // real window set up as the program sets it up, a file opened and an entry

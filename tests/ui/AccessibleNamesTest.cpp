@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What assistive tools (screen readers) learn about the windows through
 // Qt's accessibility interface: every control that can take the keyboard
 // focus has a name, and the data dialog's fields are named by their

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Runs one test of this test program in a child process of its own, for
 // what the process reads once (the regional settings, the print system's

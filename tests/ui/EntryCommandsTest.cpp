@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Add, Edit and Delete on the main window with the real data dialog, typed
 // into as a user types: where rows go, what stays selected, what the
 // birthday becomes, what a saved file holds afterwards, and that nothing

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The data entry dialog, driven as a user drives it: keys go to the widget
 // that has the focus while the dialog runs modally.
 #include <QApplication>

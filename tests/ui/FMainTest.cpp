@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window driven as a user drives it: menu actions, shortcuts, keys
 // in the list, header clicks, the rename editor, and the modal prompts and
 // file dialogs answered through their widgets.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window with its real dialogs, driven as a user drives it: modal
 // windows answered through their widgets, actions triggered by name, mouse

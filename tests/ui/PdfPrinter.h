@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A printer for the window tests: prints into a PDF file in place of the
 // system's default printer, and counts how often it is asked for one.

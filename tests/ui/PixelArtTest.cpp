@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pixel art on a screen of twice the resolution: the tool-bar glyphs and
 // the About picture grow by whole pixels, each becoming two by two screen
 // pixels of its own colour, never smoothed into its neighbours.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Print command on Qt's printing: into PDF files through a seam, and
 // through the real print system when the test run provides a CUPS server
 // (scripts/cups-private.sh, started by scripts/test.sh).

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text typed as the window system delivers it: to a window, which hands each
 // key to its focused control, so shortcuts get their turn first.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest's main with a QApplication, so the window tests drive real
 // widgets. Runs headless: QT_QPA_PLATFORM defaults to offscreen.
 #include <QApplication>
