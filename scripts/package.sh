@@ -49,7 +49,7 @@ if $ingit; then
             if [ -e "$f" ] || [ -L "$f" ]; then printf '%s\0' "$f"; fi
         done | tar -c --null --no-recursion -T - -f - | tar -x -m -C "$src" -f -
 else
-    tar -c --exclude='./build*' --exclude='./debian/.debhelper' -f - . | tar -x -m -C "$src" -f -
+    tar -c --exclude=./.git --exclude='./build*' --exclude=./debian/.debhelper -f - . | tar -x -m -C "$src" -f -
 fi
 
 echo "Building the packages in $src (log: $out/build.log)"

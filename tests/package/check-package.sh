@@ -28,6 +28,23 @@ step() { echo "== $* ($(date +%T))"; }
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 start=$(date +%s)
+# Temporary files of every tool go into a folder of the test's own, which
+# goes at the end (lintian leaves some of its caches behind).
+export TMPDIR=$folder/tmp
+rm -rf "$TMPDIR"
+mkdir -p "$TMPDIR"
+
+# The source package's build dependencies are what the project's own
+# set-up installs for building (debhelper comes with the package tools).
+builddeps=$(sed -n '/^Build-Depends:/,/^[A-Z]/{/^#/d;s/^Build-Depends://;/^[A-Z]/d;p}' "$tree/debian/control")
+for dep in $(tr ',' '\n' <<<"$builddeps" | sed 's/[[:space:]]*(.*//; s/^[[:space:]]*//' | grep .); do
+    case "$dep" in
+        debhelper-compat) grep -q 'PACKAGE_TOOLS=(.*debhelper' "$tree/scripts/install-deps.sh" \
+            || fail "install-deps.sh installs no debhelper" ;;
+        *) grep -Eq "^ +([^ ]+ )*$dep( |$)" "$tree/scripts/install-deps.sh" \
+            || fail "the build dependency $dep is not among install-deps.sh's packages" ;;
+    esac
+done
 
 first=$folder/first
 second=$folder/second
@@ -114,6 +131,7 @@ for f in quorvel_"$version".dsc quorvel_"$version".tar.xz quorvel_"$version"_"$a
 done
 rebuilt=$(date +%s)
 
+rm -rf "$TMPDIR"
 echo "seconds: build $((built - start)), checks and lintian $((linted - built)), autopkgtest $((tested - linted)), second build and comparison $((rebuilt - tested)); in all $((rebuilt - start))"
 if [ "$failures" -ne 0 ]; then
     echo "$failures package check(s) failed" >&2
