@@ -22,10 +22,11 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
 )
-# The Debian package: dpkg-shlibdeps (dpkg-dev) reads the dependencies from
-# the program's libraries, and cpack finds the programs among the files
-# with file.
-PACKAGE_TOOLS=(dpkg-dev file)
+# The Debian package: dpkg-buildpackage (dpkg-dev) with the compiler and
+# make (build-essential) and debhelper, whose dh_shlibdeps reads the
+# dependencies from the program's libraries and whose dh_strip puts the
+# debug information into the -dbgsym package.
+PACKAGE_TOOLS=(dpkg-dev build-essential debhelper)
 # A CUPS scheduler of the task's own with PDF printers.
 PRINT_SERVER=(cups cups-client cups-bsd printer-driver-cups-pdf)
 for set in "$@"; do
@@ -38,9 +39,14 @@ for set in "$@"; do
     # German system; the package tools, the validators of the desktop entry
     # and the AppStream description, and groff for the manual page; mount
     # for the small file systems of the print folder and the full-disk
-    # tests (not on every bare system); lintian and hardening-check
-    # (devscripts) for the package, xprop and xwininfo (x11-utils) for the
-    # class of its running window.
+    # tests (not on every bare system); lintian, hardening-check
+    # (devscripts) and mandoc's checker for the package, xprop and
+    # xwininfo (x11-utils) for the class of its running window; autopkgtest
+    # to run the package's own test on the machine, with xdotool to type
+    # into the installed program's window; faketime for a second build of
+    # the package at another time, and diffoscope (its minimal form: the
+    # tools for ELF files, archives and text are on the machine already)
+    # to show how two builds differ.
     test)
       PACKAGES+=(
         libgtest-dev
@@ -48,7 +54,8 @@ for set in "$@"; do
         clang libclang-rt-14-dev
         locales
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
-        lintian devscripts x11-utils
+        lintian devscripts mandoc x11-utils
+        autopkgtest xdotool faketime diffoscope-minimal
       ) ;;
     # The benchmarks: GoogleTest (they are built with the tests), a CUPS
     # scheduler of their own for the real print, and the plain-text printers
