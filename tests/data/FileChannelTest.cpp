@@ -388,7 +388,7 @@ public:
     void ReadLineInto(std::string& line) override { line.clear(); }
     void ReadLines(LineSink& sink) override {
         size_t size = 0;
-        char* room = sink.Room(64, size);
+        char* room = sink.Buffer(64, size);
         std::memcpy(room, "Kurz,,,,,,,\n", 12);
         sink.Line(room, 11);
         sink.Line(room, size_t(5) << 30);
