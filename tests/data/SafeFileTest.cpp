@@ -784,5 +784,32 @@ TEST(Targets, ANewFileThatCannotBeNamedOrFlushedIsNotWritten) {
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"neu.csv"});
 }
 
+TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
+    // More entries than the first look at an access list reads (64): the
+    // rescue file beside such a file is readable by every user it names.
+    TempDir dir;
+    const std::string like = dir.File("adressen.csv"), path = dir.File("neu.csv");
+    WriteBytes(like, "Alt,,,,,,,\r\n");
+    ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    std::vector<Entry> entries = {{0x01, 6, ~0u}};
+    for (uint32_t id = 5000; id < 5070; ++id) entries.push_back({0x02, 4, id});
+    entries.insert(entries.end(), {{0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    std::string acl("\x02\0\0\0", 4);
+    acl.append(reinterpret_cast<const char*>(entries.data()), entries.size() * sizeof(Entry));
+    if (::setxattr(like.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists on this file system: " << std::strerror(errno);
+    AddressList list;
+    FillList(list, "N", 3);
+    SaveNewAddressFile(list, path, like);
+    const auto attributes = Attributes(path);
+    const auto found = attributes.find("system.posix_acl_access");
+    ASSERT_NE(found, attributes.end());
+    EXPECT_EQ(Entries(found->second), Entries(acl));
+}
+
 }  // namespace
 }  // namespace quorvel
