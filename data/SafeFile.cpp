@@ -70,19 +70,19 @@ constexpr int kNameTries = 100;
 // The file a save must replace: symbolic links are followed, as the system
 // follows them for the user. In a sticky folder that everyone may write to
 // (/tmp), that is only a link of the user's own or of the folder's owner:
-// any other one may have been planted there to point elsewhere. Returns kNoError
+// any other one may have been planted there to point elsewhere. Returns 0
 // or the error code.
 int ResolveLinks(std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st{};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kNoError;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
         struct stat dir{};
         if (st.st_uid != ::geteuid() && ::stat(FolderOf(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
             (dir.st_mode & S_IWOTH) && st.st_uid != dir.st_uid)
             return kAccessDenied;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0) return kNoError;
+        if (n <= 0) return 0;
         link.resize(static_cast<size_t>(n));
         path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
     }
@@ -90,7 +90,7 @@ int ResolveLinks(std::string& path) {
     // refuse the chain, and so does the save, touching none of it.
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return IOCodeFromErrno(ELOOP, path);
-    return kNoError;
+    return 0;
 }
 
 // Access lists as the system keeps them (system.posix_acl_access): a
@@ -238,7 +238,7 @@ int SafeFile::Open(const std::string& path) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    return kNoError;
+    return 0;
 }
 
 int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
@@ -260,7 +260,7 @@ int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    return kNoError;
+    return 0;
 }
 
 int SafeFile::LockOld(struct stat& st, bool& exists) {
@@ -307,7 +307,7 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
         struct stat now{};
         if (!locks || (::stat(target_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)) {
             old_ = fd;
-            return kNoError;
+            return 0;
         }
         ::close(fd);
     }
@@ -329,7 +329,7 @@ int SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
         if (fd >= 0) name = candidate;
         else if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
-    return fd < 0 ? IOCodeFromErrno(EEXIST, target_) : kNoError;
+    return fd < 0 ? IOCodeFromErrno(EEXIST, target_) : 0;
 }
 bool SafeFile::TakeOver(const struct stat& old) {
     // Owner and group first: changing them clears the set-user and
@@ -384,7 +384,7 @@ int SafeFile::Write(const char* p, size_t left) {
         synced_ = written_;
     }
 #endif
-    return kNoError;
+    return 0;
 }
 
 int SafeFile::Commit() {
@@ -428,7 +428,7 @@ int SafeFile::Commit() {
     temp_.clear();
     SyncFolder();
     Discard();  // the lock goes only now, with the new file in place
-    return kNoError;
+    return 0;
 }
 
 int SafeFile::LinkUnder(int fd, std::string& name, const Namer& namer) {
@@ -441,7 +441,7 @@ int SafeFile::LinkUnder(int fd, std::string& name, const Namer& namer) {
         if (candidate.empty()) break;
         if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name = candidate;
-            return kNoError;
+            return 0;
         }
         if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
@@ -471,7 +471,7 @@ int SafeFile::Copy(int from, int to, uint64_t& size) {
     }
     if (::ftruncate(to, static_cast<off_t>(size)) != 0) return IOCodeFromErrno(errno, target_);
     if (calls_.Sync(to) != 0) return IOCodeFromErrno(errno, target_);
-    return kNoError;
+    return 0;
 }
 
 int SafeFile::RewriteInPlace() {

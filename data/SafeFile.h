@@ -34,7 +34,7 @@
 // at most, then fails with kSaveLocked, the old file as the first save
 // left it. Where the file system has no locks, saves go on without.
 //
-// Failures are returned as IOCodes (Errors.h), kNoError for success.
+// Failures are returned as IOCodes (Errors.h); 0 (kNoError) is success.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -61,19 +61,19 @@ public:
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    // Starts the new content of `path`. Returns kNoError or the error code;
-    // a target that is read-only or no regular file, or a link that is not
-    // to be followed, is refused (kAccessDenied).
+    // Starts the new content of `path`. Returns 0 or the error code; a
+    // target that is read-only or no regular file, or a link that is not to
+    // be followed, is refused (kAccessDenied).
     int Open(const std::string& path);
     // Starts a new file at `path`, where no file may be, now or at Commit:
     // nothing is ever replaced (the code of EEXIST when something is
     // there). It gets the group, mode and access list of `accessLike` where
     // that is a regular file, else those of any new file.
     int OpenNew(const std::string& path, const std::string& accessLike);
-    // Appends bytes to the new content, all of them or a failure. Returns kNoError
+    // Appends bytes to the new content, all of them or a failure. Returns 0
     // or the error code.
     int Write(const char* p, size_t n);
-    // Puts the new content in the target's place (see above). Returns kNoError or
+    // Puts the new content in the target's place (see above). Returns 0 or
     // the error code; on a failure the target is as it was.
     int Commit();
     // Drops the new content; the target stays as it was.
