@@ -31,23 +31,23 @@ void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]) {
 namespace {
 
 // Makes rows of the lines of a whole read, right where the channel put them.
-// A part for the later lines collects its rows in a batch of its own, as
-// it fills on another thread.
+// The sink of a file's second half collects its rows as LaterRows of its
+// own, as it fills on another thread.
 class ListSink : public LineSink {
 public:
-    explicit ListSink(ListLoader& loader, size_t expectedBytes = 0, bool part = false)
+    explicit ListSink(ListLoader& loader, size_t expectedBytes = 0, bool secondHalf = false)
         : loader_(loader), expected_(expectedBytes) {
-        if (part) batch_ = std::make_unique<ListLoader::Batch>(expectedBytes);
+        if (secondHalf) laterRows_ = std::make_unique<ListLoader::LaterRows>(expectedBytes);
     }
     ~ListSink() override {
-        // a part whose lines were not taken: its memory goes back
-        if (batch_ && room_ != nullptr) loader_.ReleaseRoomAfter(room_, nullptr);
+        // a second half whose lines were not added: its memory goes back
+        if (laterRows_ && buffer_ != nullptr) loader_.ReleaseBufferAfter(buffer_, nullptr);
     }
 
-    char* Room(size_t n, size_t& size) override {
-        room_ = loader_.Room(n, size);
+    char* Buffer(size_t n, size_t& size) override {
+        buffer_ = loader_.Buffer(n, size);
         used_ = nullptr;
-        return room_;
+        return buffer_;
     }
 
     void Line(char* text, size_t length) override {
@@ -58,37 +58,37 @@ public:
         SplitFields(text, length, ends);
         uint32_t ends32[FieldCount];
         for (int k = 0; k < FieldCount; ++k) ends32[k] = static_cast<uint32_t>(ends[k]);
-        if (batch_) {
-            ListLoader::AppendSeparated(*batch_, text, ends32);
+        if (laterRows_) {
+            ListLoader::AppendInPlace(*laterRows_, text, ends32);
         } else {
-            loader_.AppendSeparated(text, ends32);
+            loader_.AppendInPlace(text, ends32);
         }
         used_ = text + length + 1;
     }
 
-    std::unique_ptr<LineSink> Part() override {
-        if (batch_) return nullptr;
+    std::unique_ptr<LineSink> SecondHalf() override {
+        if (laterRows_) return nullptr;
         return std::make_unique<ListSink>(loader_, expected_ / 2, true);
     }
 
-    void Take(LineSink& part) override {
-        auto& p = static_cast<ListSink&>(part);
-        loader_.AppendBatch(*p.batch_);
+    void AppendSecondHalf(LineSink& second) override {
+        auto& p = static_cast<ListSink&>(second);
+        loader_.AppendLaterRows(*p.laterRows_);
         p.ReleaseRest();
-        p.room_ = nullptr;
+        p.buffer_ = nullptr;
     }
 
-    // The memory of the last room after the last line taken goes back.
+    // The memory of the last buffer after the last line taken goes back.
     void ReleaseRest() {
-        if (room_ != nullptr) loader_.ReleaseRoomAfter(room_, used_);
+        if (buffer_ != nullptr) loader_.ReleaseBufferAfter(buffer_, used_);
     }
 
 private:
     ListLoader& loader_;
     size_t expected_;
-    std::unique_ptr<ListLoader::Batch> batch_;  // a part's rows
-    char* room_ = nullptr;                       // the last room
-    const char* used_ = nullptr;                 // where the last line taken in it ends
+    std::unique_ptr<ListLoader::LaterRows> laterRows_;  // a second half's rows
+    char* buffer_ = nullptr;                            // the last buffer
+    const char* used_ = nullptr;                        // where the last line taken in it ends
 };
 
 }  // namespace
@@ -138,7 +138,7 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
         loader.EndAppend(sort);
         throw;
     }
-    // Memory after the last line goes back in any case: the room was sized
+    // Memory after the last line goes back in any case: the buffer was sized
     // for as many bytes as the file held when it was opened, and it may have
     // shrunk since, or the read stopped early.
     sink.ReleaseRest();

@@ -1,9 +1,18 @@
 // SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Failures of the system. Every failure is an exception of one of these
-// types; its message is Windows-1252 text, shown as it stands (plus the
-// full stop rule) by the application's one error handler.
+// Failures of the system. Every failure a user sees is an exception of one
+// of these types; its message is Windows-1252 text, shown as it stands (plus
+// the full stop rule) by the application's one error handler.
+//
+// How each layer says that something failed:
+// - SafeFile returns an IOCode (kNoError: done);
+// - LineReader keeps the errno of a failed read (LineReader::Error);
+// - a channel (TextChannel and those built on it) keeps the first IOCode as
+//   its pending error; CheckIO turns it into an EInOutError at the points
+//   where the address file's reader and writer look;
+// - from the address file up (the commands, the rescue), failures are
+//   exceptions, and only the application's handler shows them.
 #include <exception>
 #include <string>
 
@@ -20,9 +29,26 @@ private:
     std::string message_;
 };
 
-// An I/O failure with the system's error code in the table's numbering
-// (2 missing file, 3 missing folder, 4 no handles, 5 access refused,
-// 112 disk full, anything else "E/A-Fehler n").
+// The codes of I/O failures, in the numbering the messages are chosen by.
+// Only the first four and kSaveLocked have texts of their own; every other
+// code, these named ones and any errno passed on as it is, shows as
+// "E/A-Fehler n".
+enum IOCode : int {
+    kNoError = 0,
+    kFileNotFound = 2,      // "Datei nicht gefunden"
+    kPathNotFound = 3,      // "Ung\xFCltiger Dateiname": a missing folder, a name too long
+    kTooManyOpenFiles = 4,  // "Zu viele ge\xF6" "ffnete Dateien"
+    kAccessDenied = 5,      // "Dateizugriff verweigert"
+    kInUse = 32,            // the file is in use by another program (EBUSY, ETXTBSY)
+    // A save that found its file locked by another save for longer than it
+    // waits (the file is left as it is): a text of its own.
+    kSaveLocked = 33,
+    kNotOpen = 103,         // an operation on a channel that is not open
+    kDiskFull = 112,        // no room left on the disk, or the quota used up
+    kDeviceError = 1117,    // the device failed (EIO; errno 5 would read as kAccessDenied)
+};
+
+// An I/O failure with its IOCode (or an errno passed on as it is).
 class EInOutError : public Error {
 public:
     explicit EInOutError(int code);
@@ -32,10 +58,6 @@ public:
 private:
     int code_;
 };
-
-// The code of a save that found its file locked by another save for longer
-// than it waits (the file is left as it is).
-constexpr int kSaveLocked = 33;
 
 // A text that is no valid date, or a date a control refuses.
 class EConvertError : public Error {
@@ -55,8 +77,9 @@ public:
     EAbort() : Error(std::string()) {}
 };
 
-// Maps a POSIX errno to the error code the messages are chosen by.
-// `path` lets ENOENT tell a missing file (2) from a missing folder (3).
+// Maps a POSIX errno to the IOCode the messages are chosen by; an errno
+// without one of its own is passed on as it is. `path` lets ENOENT tell a
+// missing file from a missing folder.
 int IOCodeFromErrno(int err, const std::string& path = std::string());
 
 // The text the error box shows for a message: a "." is appended when the

@@ -19,9 +19,9 @@ namespace {
 // Blocks large enough that a write call costs little per byte, and small
 // enough to stay in the processor's cache while the system copies them out.
 constexpr size_t kBufferSize = 256 << 10;
-// Files from this size on are read in two parts at once; for smaller ones
+// Files from this size on are read in two halves at once; for smaller ones
 // a second thread costs more than it saves.
-constexpr uint64_t kPartsFrom = 4 << 20;
+constexpr uint64_t kHalvesFrom = 4 << 20;
 }  // namespace
 
 // ---------------------------------------------------------------------------
@@ -34,7 +34,7 @@ FileReader::~FileReader() {
     if (fd_ >= 0) ::close(fd_);
 }
 
-char* FileReader::OwnRoom::Room(size_t n, size_t& size) {
+char* FileReader::TwoBlocks::Buffer(size_t n, size_t& size) {
     std::vector<char>& block = blocks[next];
     next = 1 - next;
     if (block.size() < n) block.resize(std::max(n, size_t(64) << 10));
@@ -55,12 +55,12 @@ void FileReader::OpenRead(const std::string& path) {
     if (fd < 0) {
         const int err = errno;
         // a socket, or a device without its driver, cannot be opened at all
-        SetIOError(::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? 5 : IOCodeFromErrno(err, path));
+        SetIOError(::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) ? kAccessDenied : IOCodeFromErrno(err, path));
         return;
     }
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
-        SetIOError(5);  // a folder, a device, a pipe or a socket
+        SetIOError(kAccessDenied);  // a folder, a device, a pipe or a socket
         return;
     }
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
@@ -74,7 +74,7 @@ bool FileReader::Started() {
         SetIOError(kNotOpen);
         return false;
     }
-    if (!lines_ && !done_) lines_ = std::make_unique<LineReader>(fd_, calls_, room_, 0);
+    if (!lines_ && !done_) lines_ = std::make_unique<LineReader>(fd_, calls_, blocks_, 0);
     return lines_ != nullptr;
 }
 
@@ -107,7 +107,7 @@ void FileReader::ReadLines(LineSink& sink) {
         return;
     }
     done_ = true;
-    std::unique_ptr<LineSink> tail = fileSize_ >= kPartsFrom && SecondCore() ? sink.Part() : nullptr;
+    std::unique_ptr<LineSink> tail = fileSize_ >= kHalvesFrom && SecondCore() ? sink.SecondHalf() : nullptr;
     if (!tail) {
         LineReader reader(fd_, calls_, sink, fileSize_);
         char* text = nullptr;
@@ -119,13 +119,13 @@ void FileReader::ReadLines(LineSink& sink) {
     // A large file is read as two halves at once, each by the line rules;
     // the tail's lines count only where the head's reading ends where the
     // tail's begins (no end marker, no failure before).
-    const LinePart parts[2] = {{LinePart::Head, fileSize_ / 2}, {LinePart::Tail, fileSize_ / 2}};
+    const LineSpan halves[2] = {{LineSpan::Head, fileSize_ / 2}, {LineSpan::Tail, fileSize_ / 2}};
     LineSink* sinks[2] = {&sink, tail.get()};
     std::unique_ptr<LineReader> readers[2];
     std::exception_ptr failed[2];
     Both(true, [&](int h) {
         try {
-            readers[h] = std::make_unique<LineReader>(fd_, calls_, *sinks[h], fileSize_, parts[h]);
+            readers[h] = std::make_unique<LineReader>(fd_, calls_, *sinks[h], fileSize_, halves[h]);
             char* text = nullptr;
             size_t length = 0;
             while (readers[h]->Next(text, length)) sinks[h]->Line(text, length);
@@ -139,7 +139,7 @@ void FileReader::ReadLines(LineSink& sink) {
         return;
     }
     if (readers[0]->EndedByMarker()) return;
-    sink.Take(*tail);
+    sink.AppendSecondHalf(*tail);
     if (failed[1]) std::rethrow_exception(failed[1]);
     if (readers[1]->Error() != 0) SetIOError(IOCodeFromErrno(readers[1]->Error(), path_));
 }

@@ -22,7 +22,7 @@ public:
     ~FileReader() override;
 
     // Open an existing regular file for reading. Failure: pending error;
-    // any other kind of file is refused (5).
+    // any other kind of file is refused (kAccessDenied).
     void OpenRead(const std::string& path);
 
     bool Eof() override;
@@ -34,10 +34,10 @@ public:
 
 private:
     // Memory for reading a line at a time: two blocks in turn.
-    struct OwnRoom : LineRoom {
+    struct TwoBlocks : LineBuffers {
         std::vector<char> blocks[2];
         int next = 0;
-        char* Room(size_t n, size_t& size) override;
+        char* Buffer(size_t n, size_t& size) override;
     };
     bool Started();  // a line-at-a-time reading is under way, or starts now
 
@@ -45,7 +45,7 @@ private:
     int fd_ = -1;
     std::string path_;
     uint64_t fileSize_ = 0;
-    OwnRoom room_;
+    TwoBlocks blocks_;
     std::unique_ptr<LineReader> lines_;  // reading a line at a time
     bool done_ = false;                  // a whole read has taken the data
 };

@@ -66,7 +66,12 @@ inline void Prefetch(const void* p) {
 #endif
 }
 
+#ifdef QUORVEL_SORT_ON_ONE_THREAD
+// Only for the benchmark that weighs the second thread against one thread.
+inline bool TwoThreads(size_t) { return false; }
+#else
 inline bool TwoThreads(size_t n) { return SecondCore() && n >= (size_t(1) << 15); }
+#endif
 
 // The radix sort orders items by number and, among equal numbers, by
 // position. Every pair of number and position occurs once, so any order by

@@ -28,13 +28,13 @@ size_t DropCRs(char* text, size_t n) {
 
 }  // namespace
 
-LineReader::LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected, LinePart part)
-    : fd_(fd), calls_(calls), room_(room), expected_(expected), part_(part) {
-    // A head's room is asked for as the whole file's: only the memory its
+LineReader::LineReader(int fd, SystemCalls& calls, LineBuffers& buffers, uint64_t expected, LineSpan span)
+    : fd_(fd), calls_(calls), buffers_(buffers), expected_(expected), span_(span) {
+    // A head's buffer is asked for as the whole file's: only the memory its
     // bytes are read into is ever touched, and a last line reaching far
     // into the tail need not move.
-    if (part_.kind == LinePart::Tail) {
-        base_ = part_.at;
+    if (span_.kind == LineSpan::Tail) {
+        base_ = span_.at;
         skipping_ = true;
     }
 }
@@ -43,12 +43,12 @@ void LineReader::Fetch() {
     const uint64_t at = base_ + len_;
     const size_t rest = expected_ > at ? static_cast<size_t>(expected_ - at) : 0;
     if (text_ == nullptr) {
-        text_ = room_.Room(rest + 4096, cap_);
+        text_ = buffers_.Buffer(rest + 4096, cap_);
     } else if (cap_ - len_ <= 1) {
-        // The room is full: the unfinished line moves to a new one.
+        // The buffer is full: the unfinished line moves to a new one.
         const size_t keep = len_ - line_;
         size_t cap = 0;
-        char* more = room_.Room(std::max(keep * 2, kBlock) + rest, cap);
+        char* more = buffers_.Buffer(std::max(keep * 2, kBlock) + rest, cap);
         std::memcpy(more, text_ + line_, keep);
         text_ = more;
         cap_ = cap;
@@ -59,8 +59,8 @@ void LineReader::Fetch() {
     }
     size_t want = std::min(kBlock, cap_ - len_ - 1);
     // A head reads little past its end: the tail reads those bytes.
-    if (part_.kind == LinePart::Head) {
-        const uint64_t left = part_.at > at ? part_.at - at : 0;
+    if (span_.kind == LineSpan::Head) {
+        const uint64_t left = span_.at > at ? span_.at - at : 0;
         want = std::min<uint64_t>(want, std::max<uint64_t>(left, 64 << 10));
     }
     long n;
@@ -98,7 +98,7 @@ void LineReader::Cut(size_t stop, char*& text, size_t& length) {
     } else {
         line_ = scan_ = stop + 1;
         // the line whose LF ends a head
-        if (part_.kind == LinePart::Head && base_ + stop >= part_.at) ended_ = true;
+        if (span_.kind == LineSpan::Head && base_ + stop >= span_.at) ended_ = true;
     }
 }
 

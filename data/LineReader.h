@@ -17,38 +17,38 @@ namespace quorvel {
 
 class SystemCalls;
 
-// Memory for the bytes of a file being read.
-class LineRoom {
+// Memory for the bytes of a file being read: buffers the reader asks for,
+// one after the other.
+class LineBuffers {
 public:
-    virtual ~LineRoom() = default;
+    virtual ~LineBuffers() = default;
     // At least `n` bytes; `size` gets their actual number. Memory given
     // earlier stays valid at least until this returns (the reader moves an
     // unfinished line out of it).
-    virtual char* Room(size_t n, size_t& size) = 0;
+    virtual char* Buffer(size_t n, size_t& size) = 0;
 };
 
 // Which lines of the file a reader gives: all of them, or those of one of
-// the two parts the file splits into at offset `at`. The head is every line
+// the two halves the file splits into at offset `at`. The head is every line
 // up to and including the first whose LF lies at `at` or later; the tail is
 // every line after that one. Head and tail together are the whole file's
 // lines, as long as the head does not end the data early (EndedByMarker).
-struct LinePart {
+struct LineSpan {
     enum Kind { Whole, Head, Tail } kind = Whole;
     uint64_t at = 0;
 };
 
 class LineReader {
 public:
-    // Reads the open file `fd` from offset 0 (a tail: from `part.at`),
-    // through `calls`, into memory from `room`. `expected` is the number of
-    // bytes the file is thought to hold (0: unknown), so the room can be
-    // asked for once.
-    LineReader(int fd, SystemCalls& calls, LineRoom& room, uint64_t expected, LinePart part = LinePart());
+    // Reads the open file `fd` from offset 0 (a tail: from `span.at`),
+    // through `calls`, into buffers from `buffers`. `expected` is the number
+    // of bytes the file is thought to hold (0: unknown), so one buffer can be
+    // asked for at once.
+    LineReader(int fd, SystemCalls& calls, LineBuffers& buffers, uint64_t expected, LineSpan span = LineSpan());
     LineReader(const LineReader&) = delete;
     LineReader& operator=(const LineReader&) = delete;
 
-    // The next line, without its line end and its CRs, lying in the room's
-    // memory: text[length] is readable and holds LF, CR or 0x1A. False at
+    // The next line, without its line end and its CRs, lying in a buffer: text[length] is readable and holds LF, CR or 0x1A. False at
     // the end of the data or after a failed read; the line being read then
     // is not given.
     bool Next(char*& text, size_t& length);
@@ -65,7 +65,7 @@ private:
 
     int fd_;
     SystemCalls& calls_;
-    LineRoom& room_;
+    LineBuffers& buffers_;
     uint64_t expected_;
     char* text_ = nullptr;  // bytes of the file from offset base_
     size_t cap_ = 0;        // size of the memory at text_
@@ -73,7 +73,7 @@ private:
     size_t line_ = 0;       // start of the next line
     size_t scan_ = 0;       // where the search for its LF goes on
     uint64_t base_ = 0;     // file offset of text_[0]
-    LinePart part_;
+    LineSpan span_;
     bool skipping_ = false; // a tail's bytes before its first line
     bool fileEnd_ = false;  // every byte of the file is in
     bool ended_ = false;    // no more lines

@@ -22,13 +22,13 @@ void ListLoader::AppendFields(const std::string_view (&fields)[FieldCount]) {
     list_.pending_.push_back(list_.MakeRow(fields));
 }
 
-char* ListLoader::Room(size_t n, size_t& size) { return list_.store_->Room(n, size); }
+char* ListLoader::Buffer(size_t n, size_t& size) { return list_.store_->Buffer(n, size); }
 
-void ListLoader::ReleaseRoomAfter(const char* room, const char* used) {
-    list_.store_->ReleaseRoomAfter(room, used);
+void ListLoader::ReleaseBufferAfter(const char* buffer, const char* used) {
+    list_.store_->ReleaseBufferAfter(buffer, used);
 }
 
-ListLoader::Row ListLoader::SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]) {
+ListLoader::Row ListLoader::InPlaceRow(const char* data, const uint32_t (&ends)[FieldCount]) {
     Row row;
     row.data = data;
     if (ends[FieldCount - 1] < kLongRow) {
@@ -39,9 +39,9 @@ ListLoader::Row ListLoader::SeparatedRow(const char* data, const uint32_t (&ends
     return row;
 }
 
-void ListLoader::AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]) {
+void ListLoader::AppendInPlace(const char* data, const uint32_t (&ends)[FieldCount]) {
     if (ends[FieldCount - 1] < kLongRow) {
-        list_.pending_.push_back(SeparatedRow(data, ends));
+        list_.pending_.push_back(InPlaceRow(data, ends));
         return;
     }
     auto* l = reinterpret_cast<LongRow*>(list_.store_->Allocate(sizeof(LongRow), alignof(LongRow)));
@@ -56,32 +56,32 @@ void ListLoader::AppendSeparated(const char* data, const uint32_t (&ends)[FieldC
     list_.pending_.push_back(row);
 }
 
-ListLoader::Batch::Batch(size_t expectedBytes) {
+ListLoader::LaterRows::LaterRows(size_t expectedBytes) {
     if (expectedBytes > 0) rows.reserve(expectedBytes / 16 + 16);  // as BeginAppend
 }
 
-void ListLoader::AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]) {
+void ListLoader::AppendInPlace(LaterRows& later, const char* data, const uint32_t (&ends)[FieldCount]) {
     if (ends[FieldCount - 1] >= kLongRow) {
-        // made a long row when the batch is appended: the store is this thread's
-        batch.longEnds.emplace_back();
-        std::memcpy(batch.longEnds.back().ends, ends, sizeof ends);
+        // made a long row when the later rows are appended: the store is this thread's
+        later.longEnds.emplace_back();
+        std::memcpy(later.longEnds.back().ends, ends, sizeof ends);
     }
-    batch.rows.push_back(SeparatedRow(data, ends));
+    later.rows.push_back(InPlaceRow(data, ends));
 }
 
-void ListLoader::AppendBatch(Batch& batch) {
+void ListLoader::AppendLaterRows(LaterRows& later) {
     AddressList::Rows& pending = list_.pending_;
-    pending.reserve(pending.size() + batch.rows.size());
+    pending.reserve(pending.size() + later.rows.size());
     size_t longs = 0;
-    for (const Row& row : batch.rows) {
+    for (const Row& row : later.rows) {
         if (row.end[FieldCount - 1] == kLongRow) {
-            AppendSeparated(row.data, batch.longEnds[longs++].ends);
+            AppendInPlace(row.data, later.longEnds[longs++].ends);
         } else {
             pending.push_back(row);
         }
     }
-    AddressList::Rows().swap(batch.rows);
-    std::vector<Batch::LongEnds>().swap(batch.longEnds);
+    AddressList::Rows().swap(later.rows);
+    std::vector<LaterRows::LongEnds>().swap(later.longEnds);
 }
 
 void ListLoader::EndAppend(SortState sort) {

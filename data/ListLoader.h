@@ -27,44 +27,44 @@ public:
     void AppendFields(const std::string_view (&fields)[FieldCount]);
     void EndAppend(SortState sort);
 
-    // Room gives at least `n` writable bytes (their number in `size`) that
-    // stay where they are as long as rows point into them. AppendSeparated
-    // adds a row whose bytes lie there: field k is
+    // Buffer gives at least `n` writable bytes (their number in `size`)
+    // that stay where they are as long as rows point into them.
+    // AppendInPlace adds a row whose bytes lie there, where they are: field k is
     // data[k == 0 ? 0 : ends[k-1] + 1, ends[k]), one byte between each field
     // and the next; data[ends[7]] must be readable. Only between BeginAppend
     // and EndAppend.
-    // Room may be called from two threads at once.
-    char* Room(size_t n, size_t& size);
-    void AppendSeparated(const char* data, const uint32_t (&ends)[FieldCount]);
-    // The memory of the Room that begins at `room` after `used` (the end of
-    // the last line kept; outside the room: all of it) goes back to the
-    // system.
-    void ReleaseRoomAfter(const char* room, const char* used);
+    // Buffer may be called from two threads at once.
+    char* Buffer(size_t n, size_t& size);
+    void AppendInPlace(const char* data, const uint32_t (&ends)[FieldCount]);
+    // The memory of the buffer that begins at `buffer` after `used` (the
+    // end of the last line kept; outside the buffer: all of it) goes back to
+    // the system.
+    void ReleaseBufferAfter(const char* buffer, const char* used);
 
     // Rows of a bulk load made on another thread, from lines that come
     // after those appended so far, while this thread appends its own.
-    // AppendSeparated into a batch touches nothing but the batch.
-    class Batch;
-    static void AppendSeparated(Batch& batch, const char* data, const uint32_t (&ends)[FieldCount]);
-    // Appends the batch's rows after those appended so far, emptying it.
-    void AppendBatch(Batch& batch);
+    // AppendInPlace into LaterRows touches nothing but them.
+    class LaterRows;
+    static void AppendInPlace(LaterRows& later, const char* data, const uint32_t (&ends)[FieldCount]);
+    // Appends the later rows after those appended so far, emptying them.
+    void AppendLaterRows(LaterRows& later);
 
 private:
     using Row = AddressList::Row;
     using LongRow = AddressList::LongRow;
     // The short-form row of a line whose fields end at `ends` (a long one
     // only marked as such).
-    static Row SeparatedRow(const char* data, const uint32_t (&ends)[FieldCount]);
+    static Row InPlaceRow(const char* data, const uint32_t (&ends)[FieldCount]);
 
     AddressList& list_;
 };
 
-class ListLoader::Batch {
+class ListLoader::LaterRows {
 public:
     // `expectedBytes`: about how many bytes its lines hold (0: unknown).
-    explicit Batch(size_t expectedBytes = 0);
-    Batch(const Batch&) = delete;
-    Batch& operator=(const Batch&) = delete;
+    explicit LaterRows(size_t expectedBytes = 0);
+    LaterRows(const LaterRows&) = delete;
+    LaterRows& operator=(const LaterRows&) = delete;
 
 private:
     friend class ListLoader;

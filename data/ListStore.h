@@ -40,7 +40,7 @@ struct AddressList::Store {
     ~Store() { Release(); }
 
     char* NewChunk(size_t size) {
-        // The two halves of a file being read ask for room at the same time.
+        // The two halves of a file being read ask for buffers at the same time.
         std::lock_guard<std::mutex> lock(mutex);
         chunks.reserve(chunks.size() + 1);
         char* p = static_cast<char*>(BigAlloc(size));  // not zeroed: pages are touched only when written
@@ -61,15 +61,15 @@ struct AddressList::Store {
         return p;
     }
     // A chunk of its own for a bulk load; the edits' chunk stays current.
-    char* Room(size_t n, size_t& size) {
-        // Room to spare after the end, where short-form rows of a last line
+    char* Buffer(size_t n, size_t& size) {
+        // Bytes to spare after the end, where short-form rows of a last line
         // with missing fields point to.
         constexpr size_t kSlack = 16;
         char* p = NewChunk(n + kSlack);
         size = n;
         return p;
     }
-    void ReleaseRoomAfter(const char* p, const char* used) {
+    void ReleaseBufferAfter(const char* p, const char* used) {
         std::lock_guard<std::mutex> lock(mutex);
         for (size_t i = chunks.size(); i > 0; --i) {
             const Chunk& c = chunks[i - 1];

@@ -13,10 +13,8 @@
 #include "TextChannel.h"
 
 namespace quorvel {
-class AddressList;
-}
 
-namespace quorvel {
+class AddressList;
 
 // The advance of each of the 256 bytes in the printer font, in 64ths of a
 // device pixel. The font is set to draw every character as its own glyph,

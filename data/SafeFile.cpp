@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "Errors.h"
+#include "Paths.h"
 
 namespace quorvel {
 
@@ -44,18 +45,6 @@ bool HasName(const std::string& names, const std::string& name) {
     return false;
 }
 
-std::string DirName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-std::string BaseName(const std::string& path) {
-    const auto slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // A hidden name beside the target for the new file, new at every call:
 // the target's name, cut so the whole fits any name the folder takes, and
 // eight random letters or digits.
@@ -70,9 +59,9 @@ std::string HiddenName(const std::string& target) {
         std::random_device device;
         for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
     }
-    std::string name = "." + BaseName(target).substr(0, kNameMax - kRandom - 2) + ".";
+    std::string name = "." + NameOf(target).substr(0, kNameMax - kRandom - 2) + ".";
     for (const unsigned char b : bytes) name.push_back(kLetters[b % (sizeof kLetters - 1)]);
-    return DirName(target) + "/" + name;
+    return FolderOf(target) + "/" + name;
 }
 
 // How often a new hidden name is tried when the one drawn is taken.
@@ -88,14 +77,14 @@ int ResolveLinks(std::string& path) {
         struct stat st{};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
         struct stat dir{};
-        if (st.st_uid != ::geteuid() && ::stat(DirName(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+        if (st.st_uid != ::geteuid() && ::stat(FolderOf(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
             (dir.st_mode & S_IWOTH) && st.st_uid != dir.st_uid)
-            return 5;
+            return kAccessDenied;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
         if (n <= 0) return 0;
         link.resize(static_cast<size_t>(n));
-        path = link[0] == '/' ? link : DirName(path) + "/" + link;
+        path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
     }
     // As many links as the system follows, and one more: the system would
     // refuse the chain, and so does the save, touching none of it.
@@ -203,17 +192,20 @@ void GiveAccessOf(int fd, const struct stat& old, const std::string& oldPath) {
 
 std::string NameBeside(const std::string& path, const std::string& label, int number) {
     constexpr size_t kNameMax = 255;
-    std::string base = BaseName(path);
-    static const char kExtension[] = ".csv";
-    const size_t ext = sizeof kExtension - 1;
-    if (base.size() > ext && ::strncasecmp(base.c_str() + base.size() - ext, kExtension, ext) == 0)
-        base.resize(base.size() - ext);
+    std::string base = NameOf(path);
+    // The address files' own extension is written as their filter lists it;
+    // any other stays as the file has it, so the name shows up wherever the
+    // file itself does.
+    static const char kAddressExtension[] = ".csv";
+    std::string extension = base.substr(ExtensionAt(base));
+    base.resize(base.size() - extension.size());
+    if (extension.empty() || ::strcasecmp(extension.c_str(), kAddressExtension) == 0) extension = kAddressExtension;
     std::string tail = " (" + label;
     if (number > 1) tail += " " + std::to_string(number);
-    tail += ").csv";
+    tail += ")" + extension;
     if (tail.size() > kNameMax) tail.resize(kNameMax);
     if (base.size() + tail.size() > kNameMax) base.resize(kNameMax - tail.size());
-    return DirName(path) + "/" + base + tail;
+    return FolderOf(path) + "/" + base + tail;
 }
 
 SafeFile::SafeFile(SystemCalls& calls) : calls_(calls) {}
@@ -228,10 +220,10 @@ int SafeFile::Open(const std::string& path) {
     struct stat st{};
     bool exists = false;
     if (const int code = LockOld(st, exists)) return code;
-    const int fd = NewFile(temp_, [this](int) { return HiddenName(target_); });
-    if (fd < 0) {
+    int fd = -1;
+    if (const int code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) {
         Discard();
-        return -fd;
+        return code;
     }
     fd_ = fd;
     written_ = synced_ = 0;
@@ -256,8 +248,8 @@ int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
     inPlace_ = false;
     struct stat st{};
     if (::lstat(target_.c_str(), &st) == 0) return IOCodeFromErrno(EEXIST, target_);
-    const int fd = NewFile(temp_, [this](int) { return HiddenName(target_); });
-    if (fd < 0) return -fd;
+    int fd = -1;
+    if (const int code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) return code;
     fd_ = fd;
     written_ = synced_ = 0;
     struct stat like{};
@@ -283,13 +275,14 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
         // Only a regular file is replaced: a folder, a device, a pipe or a
         // socket is refused, and so is a read-only file, even for a user
         // (root) whom the system would let replace it.
-        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0) return 5;
+        if (!S_ISREG(st.st_mode) || (st.st_mode & 0222) == 0 || ::access(target_.c_str(), W_OK) != 0)
+            return kAccessDenied;
         const int fd = ::open(target_.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0 && errno == ENOENT) continue;  // gone meanwhile
         if (fd < 0) return IOCodeFromErrno(errno, target_);
         if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
             ::close(fd);
-            return 5;
+            return kAccessDenied;
         }
         struct flock lock{};
         lock.l_type = F_WRLCK;
@@ -320,24 +313,23 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
     }
 }
 
-int SafeFile::NewFile(std::string& name, const Namer& namer) {
+int SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
     // The new file has no name until it is complete on disk, so a save
     // that is killed leaves nothing behind. Where the file system cannot
     // make such a file, a file of a name of its own stands in.
     name.clear();
-    int fd = -1;
+    fd = -1;
     if (::access("/proc/self/fd", X_OK) == 0) {
-        fd = ::open(DirName(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return -IOCodeFromErrno(errno, target_);
+        fd = ::open(FolderOf(target_).c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd < 0 && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) return IOCodeFromErrno(errno, target_);
     }
     for (int tries = 0; fd < 0 && tries < kNameTries; ++tries) {
         const std::string candidate = namer(tries);
         fd = ::open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd >= 0) name = candidate;
-        else if (errno != EEXIST) return -IOCodeFromErrno(errno, target_);
+        else if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
-    if (fd < 0) return -IOCodeFromErrno(EEXIST, target_);
-    return fd;
+    return fd < 0 ? IOCodeFromErrno(EEXIST, target_) : 0;
 }
 bool SafeFile::TakeOver(const struct stat& old) {
     // Owner and group first: changing them clears the set-user and
@@ -371,7 +363,7 @@ bool SafeFile::TakeOver(const struct stat& old) {
 }
 
 int SafeFile::Write(const char* p, size_t left) {
-    if (fd_ < 0) return EBADF;
+    if (fd_ < 0) return kNotOpen;
     while (left > 0) {
         const long n = calls_.Write(fd_, p, left);
         if (n < 0) {
@@ -396,7 +388,7 @@ int SafeFile::Write(const char* p, size_t left) {
 }
 
 int SafeFile::Commit() {
-    if (fd_ < 0) return EBADF;
+    if (fd_ < 0) return kNotOpen;
     int code = 0;
     if (calls_.Sync(fd_) != 0) code = IOCodeFromErrno(errno, target_);
     if (code == 0 && inPlace_) {
@@ -493,8 +485,8 @@ int SafeFile::RewriteInPlace() {
     if (::fstat(old_, &st) != 0) return IOCodeFromErrno(errno, target_);
     const Namer copyName = [this](int attempt) { return NameBeside(target_, "Sicherung", attempt + 1); };
     std::string backupName;
-    const int backup = NewFile(backupName, copyName);
-    if (backup < 0) return -backup;
+    int backup = -1;
+    if (const int code = NewFile(backup, backupName, copyName)) return code;
     GiveAccessOf(backup, st, target_);
     uint64_t oldSize = 0, newSize = 0;
     int code = Copy(old_, backup, oldSize);
@@ -515,7 +507,7 @@ int SafeFile::RewriteInPlace() {
 }
 
 void SafeFile::SyncFolder() {
-    const int dir = ::open(DirName(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    const int dir = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -34,8 +34,7 @@
 // at most, then fails with kSaveLocked, the old file as the first save
 // left it. Where the file system has no locks, saves go on without.
 //
-// Failures are error codes in the numbering of the error messages
-// (Errors.h).
+// Failures are returned as IOCodes (Errors.h); 0 (kNoError) is success.
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -48,9 +47,11 @@
 namespace quorvel {
 
 // A name beside `path` that shows what the file is: the file's name without
-// ".csv", the label in parentheses and numbered from 2 on, and ".csv", cut
-// so it fits any folder ("adressen.csv", "Sicherung", 2 gives
-// "adressen (Sicherung 2).csv").
+// its extension, the label in parentheses and numbered from 2 on, and the
+// file's own extension (".csv" for one without, and for ".CSV" and the
+// like, as the address file filter lists it), cut so it fits any folder
+// ("adressen.csv", "Sicherung", 2 gives "adressen (Sicherung 2).csv";
+// "adressen.vcf" gives "adressen (Sicherung 2).vcf").
 std::string NameBeside(const std::string& path, const std::string& label, int number);
 
 class SafeFile {
@@ -62,14 +63,13 @@ public:
 
     // Starts the new content of `path`. Returns 0 or the error code; a
     // target that is read-only or no regular file, or a link that is not to
-    // be followed, is refused (5).
+    // be followed, is refused (kAccessDenied).
     int Open(const std::string& path);
     // Starts a new file at `path`, where no file may be, now or at Commit:
     // nothing is ever replaced (the code of EEXIST when something is
     // there). It gets the group, mode and access list of `accessLike` where
     // that is a regular file, else those of any new file.
     int OpenNew(const std::string& path, const std::string& accessLike);
-    bool IsOpen() const { return fd_ >= 0; }
     // Appends bytes to the new content, all of them or a failure. Returns 0
     // or the error code.
     int Write(const char* p, size_t n);
@@ -84,7 +84,7 @@ public:
 private:
     using Namer = std::function<std::string(int attempt)>;
     int LockOld(struct stat& st, bool& exists);
-    int NewFile(std::string& name, const Namer& namer);  // descriptor, or -code
+    int NewFile(int& fd, std::string& name, const Namer& namer);
     int LinkUnder(int fd, std::string& name, const Namer& namer);
     bool TakeOver(const struct stat& old);
     int RewriteInPlace();

@@ -15,16 +15,16 @@ void CheckIO(TextChannel& channel) {
 
 void TextReader::ReadLines(LineSink& sink) {
     std::string line;
-    char* room = nullptr;
+    char* buffer = nullptr;
     size_t left = 0;
     while (PendingIOError() == 0 && !Eof()) {
         ReadLineInto(line);
         if (PendingIOError() != 0) return;
-        if (line.size() + 1 > left) room = sink.Room(std::max<size_t>(line.size() + 1, 64 << 10), left);
-        std::memcpy(room, line.data(), line.size());
-        room[line.size()] = '\n';
-        char* text = room;
-        room += line.size() + 1;
+        if (line.size() + 1 > left) buffer = sink.Buffer(std::max<size_t>(line.size() + 1, 64 << 10), left);
+        std::memcpy(buffer, line.data(), line.size());
+        buffer[line.size()] = '\n';
+        char* text = buffer;
+        buffer += line.size() + 1;
         left -= line.size() + 1;
         sink.Line(text, line.size());
     }

@@ -3,13 +3,14 @@
 #pragma once
 // Line-oriented channels for 8-bit text: a reading side (TextReader) and a
 // writing side (TextWriter). Operations do not throw: a failure is recorded
-// as the pending I/O error, and the callers check it at fixed points
-// (CheckIO).
+// as the pending I/O error (an IOCode, Errors.h), and the callers check it
+// at fixed points (CheckIO).
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "Errors.h"
 #include "LineReader.h"
 
 namespace quorvel {
@@ -30,8 +31,6 @@ public:
     int PendingIOError() const { return pending_; }
 
 protected:
-    static constexpr int kNotOpen = 103;  // an operation on a channel that is not open
-
     // Keeps the first error until it is taken.
     void SetIOError(int code) { if (pending_ == 0) pending_ = code; }
 
@@ -40,21 +39,21 @@ private:
 };
 
 // Takes the lines of a whole read (TextReader::ReadLines).
-class LineSink : public LineRoom {
+class LineSink : public LineBuffers {
 public:
     // One whole line without its line end and without its CRs, lying in
-    // memory from Room; its bytes are the sink's. text[length] is readable
+    // memory from Buffer; its bytes are the sink's. text[length] is readable
     // and holds LF, CR or 0x1A, never a comma.
     virtual void Line(char* text, size_t length) = 0;
-    // A sink for the lines of a later part of the same data, which a reader
-    // may fill on another thread while this one takes the earlier lines
-    // (nullptr: the data goes through this sink alone). The two may call
-    // Room at the same time; nothing else of theirs is shared.
-    virtual std::unique_ptr<LineSink> Part() { return nullptr; }
-    // Takes the lines of a part from Part, once its reading is over, after
-    // all of this sink's own. A part that is not taken is dropped with its
-    // lines.
-    virtual void Take(LineSink& part) { (void)part; }
+    // A sink for the lines of the second half of the same data, which a
+    // reader may fill on another thread while this one takes the lines of
+    // the first half (nullptr: the data goes through this sink alone). The
+    // two may call Buffer at the same time; nothing else of theirs is shared.
+    virtual std::unique_ptr<LineSink> SecondHalf() { return nullptr; }
+    // Adds the lines of a sink from SecondHalf, once its reading is over,
+    // after all of this sink's own. One that is not added is dropped with
+    // its lines.
+    virtual void AppendSecondHalf(LineSink& second) { (void)second; }
 };
 
 class TextReader : public TextChannel {

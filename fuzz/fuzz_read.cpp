@@ -115,24 +115,24 @@ private:
 class ForwardReader : public TextReader {
 public:
     explicit ForwardReader(FileReader& inner) : inner_(inner) {}
-    bool Eof() override { const bool e = inner_.Eof(); Take(); return e; }
-    void ReadLineInto(std::string& line) override { inner_.ReadLineInto(line); Take(); }
-    void Close() override { inner_.Close(); Take(); }
+    bool Eof() override { const bool e = inner_.Eof(); PassOnError(); return e; }
+    void ReadLineInto(std::string& line) override { inner_.ReadLineInto(line); PassOnError(); }
+    void Close() override { inner_.Close(); PassOnError(); }
 
 private:
-    void Take() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
+    void PassOnError() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
     FileReader& inner_;
 };
 
 class ForwardWriter : public TextWriter {
 public:
     explicit ForwardWriter(FileWriter& inner) : inner_(inner) {}
-    void Write(std::string_view text) override { inner_.Write(text); Take(); }
-    void WriteLineEnd() override { inner_.WriteLineEnd(); Take(); }
-    void Close() override { inner_.Close(); Take(); }
+    void Write(std::string_view text) override { inner_.Write(text); PassOnError(); }
+    void WriteLineEnd() override { inner_.WriteLineEnd(); PassOnError(); }
+    void Close() override { inner_.Close(); PassOnError(); }
 
 private:
-    void Take() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
+    void PassOnError() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
     FileWriter& inner_;
 };
 

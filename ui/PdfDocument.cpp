@@ -29,6 +29,9 @@ constexpr int FontFileObject = 5;
 constexpr int ToUnicodeObject = 6;
 constexpr int FixedObjects = 6;
 
+// A reference to an object, "N 0 R".
+std::string Ref(int object) { return std::to_string(object) + " 0 R"; }
+
 // Streams are compressed for speed before size: a long job must not wait
 // for its compression (libdeflate's fastest level compresses these pages
 // better than zlib's, in half its time).
@@ -200,6 +203,11 @@ void PdfDocument::Put(std::string_view bytes) {
     written_ += bytes.size();
 }
 
+void PdfDocument::FixedObject(int number) {
+    offsets_[number - 1] = written_;
+    Put(std::to_string(number) + " 0 obj\n");
+}
+
 int PdfDocument::Object() {
     offsets_.push_back(written_);
     const int number = static_cast<int>(offsets_.size());
@@ -227,11 +235,9 @@ void PdfDocument::PutStream(const std::string& dictionary, std::string_view data
     Put("\nendstream\nendobj\n");
 }
 
-// The font: its file with the glyphs the pages use, its descriptor, the
-// map of its codes to their characters, and the font itself with the
-// advance of every code in thousandths of its size.
-void PdfDocument::PutFont() {
-    std::vector<char16_t> characters;
+// The map of the codes the pages use to their characters, for copied text;
+// `characters` gets those characters, for the subset.
+std::string PdfDocument::CodeMap(std::vector<char16_t>& characters) const {
     std::string cmap;
     int mapped = 0;
     std::string ranges;
@@ -249,13 +255,25 @@ void PdfDocument::PutFont() {
         }
     }
     if (mapped % 100) cmap += std::to_string(mapped % 100) + " beginbfchar\n" + ranges + "endbfchar\n";
+    return cmap;
+}
 
-    // The subset's name tells it from the whole font: six capitals drawn
-    // from the codes it holds.
+// The subset's name tells it from the whole font: six capitals drawn from
+// the codes it holds.
+std::string PdfDocument::SubsetTag() const {
     uint32_t hash = 2166136261u;
     for (int code = 0; code < 256; ++code) hash = (hash ^ (used_[code] ? code + 1u : 0u)) * 16777619u;
     std::string tag;
     for (int i = 0; i < 6; ++i, hash /= 26) tag += static_cast<char>('A' + hash % 26);
+    return tag;
+}
+
+// The font: its file with the glyphs the pages use, its descriptor, the
+// map of its codes to their characters, and the font itself with the
+// advance of every code in thousandths of its size.
+void PdfDocument::PutFont() {
+    std::vector<char16_t> characters;
+    const std::string cmap = CodeMap(characters);
 
     // A font without outline tables (a bitmap font) is not embedded: the
     // viewer then draws a font of its own at the same advances.
@@ -266,22 +284,19 @@ void PdfDocument::PutFont() {
         if (file.isEmpty())
             file = fontFile_;
         else
-            name = tag + "+" + fontName_;
-        offsets_[FontFileObject - 1] = written_;
-        Put(std::to_string(FontFileObject) + " 0 obj\n");
+            name = SubsetTag() + "+" + fontName_;
+        FixedObject(FontFileObject);
         PutStream(trueType_ ? " /Length1 " + std::to_string(file.size()) : std::string(" /Subtype /OpenType"),
                   std::string_view(file.constData(), static_cast<size_t>(file.size())));
-        embedded = (trueType_ ? "/FontFile2 " : "/FontFile3 ") + std::to_string(FontFileObject) + " 0 R ";
+        embedded = (trueType_ ? "/FontFile2 " : "/FontFile3 ") + Ref(FontFileObject) + " ";
     }
-    offsets_[DescriptorObject - 1] = written_;
-    Put(std::to_string(DescriptorObject) + " 0 obj\n<< /Type /FontDescriptor /FontName /" + name +
-        " /Flags 32 /FontBBox [" + Number(bbox_[0]) + " " + Number(bbox_[1]) + " " + Number(bbox_[2]) + " " +
-        Number(bbox_[3]) + "] /ItalicAngle 0 /Ascent " + Number(ascent_ * 1000 / em_) + " /Descent " +
-        Number(-descent_ * 1000 / em_) + " /CapHeight " + Number(ascent_ * 1000 / em_) + " /StemV 80 " + embedded +
-        ">>\nendobj\n");
+    FixedObject(DescriptorObject);
+    Put("<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [" + Number(bbox_[0]) + " " +
+        Number(bbox_[1]) + " " + Number(bbox_[2]) + " " + Number(bbox_[3]) + "] /ItalicAngle 0 /Ascent " +
+        Number(ascent_ * 1000 / em_) + " /Descent " + Number(-descent_ * 1000 / em_) + " /CapHeight " +
+        Number(ascent_ * 1000 / em_) + " /StemV 80 " + embedded + ">>\nendobj\n");
 
-    offsets_[ToUnicodeObject - 1] = written_;
-    Put(std::to_string(ToUnicodeObject) + " 0 obj\n");
+    FixedObject(ToUnicodeObject);
     PutStream("",
               "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
               "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
@@ -296,11 +311,11 @@ void PdfDocument::PutFont() {
     std::string widths;
     for (size_t b = 0; b < advances_.size(); ++b)
         widths += Number(advances_[b] * toThousandths) + (b % 16 == 15 ? "\n" : " ");
-    offsets_[FontObject - 1] = written_;
-    Put(std::to_string(FontObject) + " 0 obj\n<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
+    FixedObject(FontObject);
+    Put("<< /Type /Font /Subtype /TrueType /BaseFont /" + name +
         " /FirstChar 0 /LastChar 255 /Encoding << /BaseEncoding /WinAnsiEncoding /Differences [" + blanks +
-        "] >> /FontDescriptor " + std::to_string(DescriptorObject) + " 0 R /ToUnicode " +
-        std::to_string(ToUnicodeObject) + " 0 R /Widths [" + widths + "] >>\nendobj\n");
+        "] >> /FontDescriptor " + Ref(DescriptorObject) + " /ToUnicode " + Ref(ToUnicodeObject) + " /Widths [" +
+        widths + "] >>\nendobj\n");
 }
 
 void PdfDocument::Text(int x, int baseline, std::string_view bytes) {
@@ -363,9 +378,9 @@ void PdfDocument::EndPage() {
     content_.clear();
     const int page = Object();
     pages_.push_back(page);
-    Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Number(page_.size.width()) + " " +
-        Number(page_.size.height()) + "] /Resources << /Font << /F1 " + std::to_string(FontObject) +
-        " 0 R >> >> /Contents " + std::to_string(contents) + " 0 R >>\nendobj\n");
+    Put("<< /Type /Page /Parent " + Ref(PagesObject) + " /MediaBox [0 0 " + Number(page_.size.width()) + " " +
+        Number(page_.size.height()) + "] /Resources << /Font << /F1 " + Ref(FontObject) + " >> >> /Contents " +
+        Ref(contents) + " >>\nendobj\n");
 }
 
 void PdfDocument::NewPage() { EndPage(); }
@@ -373,12 +388,12 @@ void PdfDocument::NewPage() { EndPage(); }
 void PdfDocument::End() {
     EndPage();
     PutFont();
-    offsets_[PagesObject - 1] = written_;
     std::string kids;
-    for (const int p : pages_) kids += std::to_string(p) + " 0 R ";
-    Put("2 0 obj\n<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
-    offsets_[CatalogObject - 1] = written_;
-    Put("1 0 obj\n<< /Type /Catalog /Pages 2 0 R >>\nendobj\n");
+    for (const int p : pages_) kids += Ref(p) + " ";
+    FixedObject(PagesObject);
+    Put("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(pages_.size()) + " >>\nendobj\n");
+    FixedObject(CatalogObject);
+    Put("<< /Type /Catalog /Pages " + Ref(PagesObject) + " >>\nendobj\n");
     const size_t xref = written_;
     std::string table = "xref\n0 " + std::to_string(offsets_.size() + 1) + "\n0000000000 65535 f \n";
     char entry[32];
@@ -391,7 +406,7 @@ void PdfDocument::End() {
         table += entry;
     }
     Put(table);
-    Put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
+    Put("trailer\n<< /Size " + std::to_string(offsets_.size() + 1) + " /Root " + Ref(CatalogObject) + " >>\nstartxref\n" +
         std::to_string(xref) + "\n%%EOF\n");
 }
 

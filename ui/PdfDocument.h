@@ -51,9 +51,12 @@ public:
 private:
     void Put(std::string_view bytes);
     int Object();  // starts the next object; returns its number
+    void FixedObject(int number);  // starts one of the objects numbered before the rest
     void EndPage();
     void PutStream(const std::string& dictionary, std::string_view data);
     void PutFont();
+    std::string CodeMap(std::vector<char16_t>& characters) const;
+    std::string SubsetTag() const;
 
     Sink sink_;
     Page page_;

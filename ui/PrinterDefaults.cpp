@@ -93,42 +93,44 @@ std::pair<QByteArray, QByteArray> CupsQueueAndInstance(const QString& destinatio
     return {full.left(slash), full.mid(slash + 1)};
 }
 
-PrinterDefaults CupsDefaults(const QString& destination) {
-    PrinterDefaults defaults;
-    const auto [name, instance] = CupsQueueAndInstance(destination);
-    cups_dest_t* dest =
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest) return defaults;
-    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
-    const auto option = [&](const char* key) { return cupsGetOption(key, dest->num_options, dest->options); };
-    const auto printerDefault = [&](const char* key) -> ipp_attribute_t* {
-        return info ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, key) : nullptr;
-    };
+namespace {
 
-    // The paper: the user's choice for this destination (lpoptions, which
-    // the destination's options carry), else the queue's own default. The
-    // library's media-default call is the last resort only: without a
-    // "media" option it answers US Letter for any printer that has it,
-    // whatever the queue's default.
+// A destination's options (the user's lpoptions among them) and the
+// printer's own defaults.
+struct Destination {
+    cups_dest_t* dest;
+    cups_dinfo_t* info;  // nullptr where the printer describes nothing
+    const char* Option(const char* key) const { return cupsGetOption(key, dest->num_options, dest->options); }
+    ipp_attribute_t* PrinterDefault(const char* key) const {
+        return info ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, key) : nullptr;
+    }
+};
+
+// The paper and its printable area: the user's choice for this destination
+// (lpoptions, which the destination's options carry), else the queue's own
+// default. The library's media-default call is the last resort only:
+// without a "media" option it answers US Letter for any printer that has
+// it, whatever the queue's default.
+bool DefaultPaper(const Destination& d, cups_size_t& size) {
     const pwg_media_t* pwg = nullptr;
     for (const char* key : {"media", "PageSize"}) {
-        if (!pwg) pwg = MediaIn(option(key));
+        if (!pwg) pwg = MediaIn(d.Option(key));
     }
     if (!pwg) {
-        if (ipp_attribute_t* attr = printerDefault("media")) pwg = MediaIn(ippGetString(attr, 0, nullptr));
+        if (ipp_attribute_t* attr = d.PrinterDefault("media")) pwg = MediaIn(ippGetString(attr, 0, nullptr));
     }
-    cups_size_t size{};
+    size = cups_size_t{};
     bool sized = false;
     if (!pwg) {
         // A printer that names its default only by its dimensions.
-        if (ipp_attribute_t* attr = printerDefault("media-col")) sized = SizeOfCollection(ippGetCollection(attr, 0), size);
+        if (ipp_attribute_t* attr = d.PrinterDefault("media-col")) sized = SizeOfCollection(ippGetCollection(attr, 0), size);
         if (sized) pwg = pwgMediaForSize(size.width, size.length);
     }
     // The printable area is the printer's description of that paper; what
     // the default collection says serves where the printer describes none.
     cups_size_t described{};
-    if (pwg && info &&
-        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest, info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &described) &&
+    if (pwg && d.info &&
+        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &described) &&
         SameSize(described, pwg)) {
         size = described;
         sized = true;
@@ -138,38 +140,57 @@ PrinterDefaults CupsDefaults(const QString& destination) {
         size.length = pwg->length;
         sized = true;
     }
-    if (!sized && info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest, info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
+    if (!sized && d.info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
         sized = true;
-    if (sized) {
+    return sized;
+}
+
+QPageLayout::Orientation DefaultOrientation(const Destination& d) {
+    if (const char* requested = d.Option("orientation-requested")) return OrientationOf(std::atoi(requested));
+    if (d.Option("landscape")) return QPageLayout::Landscape;
+    if (ipp_attribute_t* attr = d.PrinterDefault("orientation-requested")) {
+        if (ippGetValueTag(attr) == IPP_TAG_ENUM) return OrientationOf(ippGetInteger(attr, 0));
+    }
+    return PrinterDefaults().orientation;
+}
+
+// Dots per inch, 0 where nothing says.
+int DefaultResolution(const Destination& d) {
+    int resolution = 0;
+    if (const char* text = d.Option("printer-resolution")) {
+        resolution = ParseResolution(text);
+    } else if (const char* ppd = d.Option("Resolution")) {
+        resolution = ParseResolution(ppd);
+    }
+    if (resolution != 0) return resolution;
+    if (ipp_attribute_t* attr = d.PrinterDefault("printer-resolution")) {
+        if (ippGetValueTag(attr) == IPP_TAG_RESOLUTION) {
+            int x = 0;
+            ipp_res_t units = IPP_RES_PER_INCH;
+            const int y = ippGetResolution(attr, 0, &x, &units);
+            return units == IPP_RES_PER_CM ? static_cast<int>(y * 2.54 + 0.5) : y;
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+PrinterDefaults CupsDefaults(const QString& destination) {
+    PrinterDefaults defaults;
+    const auto [name, instance] = CupsQueueAndInstance(destination);
+    cups_dest_t* dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest) return defaults;
+    const Destination d{dest, cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)};
+    cups_size_t size{};
+    if (DefaultPaper(d, size)) {
         defaults.paper = PaperOf(size.width, size.length, "");
         defaults.margins = QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
     }
-
-    if (const char* requested = option("orientation-requested")) {
-        defaults.orientation = OrientationOf(std::atoi(requested));
-    } else if (option("landscape")) {
-        defaults.orientation = QPageLayout::Landscape;
-    } else if (ipp_attribute_t* attr = printerDefault("orientation-requested")) {
-        if (ippGetValueTag(attr) == IPP_TAG_ENUM) defaults.orientation = OrientationOf(ippGetInteger(attr, 0));
-    }
-
-    if (const char* text = option("printer-resolution")) {
-        defaults.resolution = ParseResolution(text);
-    } else if (const char* ppd = option("Resolution")) {
-        defaults.resolution = ParseResolution(ppd);
-    }
-    if (defaults.resolution == 0) {
-        if (ipp_attribute_t* attr = printerDefault("printer-resolution")) {
-            if (ippGetValueTag(attr) == IPP_TAG_RESOLUTION) {
-                int x = 0;
-                ipp_res_t units = IPP_RES_PER_INCH;
-                const int y = ippGetResolution(attr, 0, &x, &units);
-                defaults.resolution = units == IPP_RES_PER_CM ? static_cast<int>(y * 2.54 + 0.5) : y;
-            }
-        }
-    }
-
-    if (info) cupsFreeDestInfo(info);
+    defaults.orientation = DefaultOrientation(d);
+    defaults.resolution = DefaultResolution(d);
+    if (d.info) cupsFreeDestInfo(d.info);
     cupsFreeDests(1, dest);
     return defaults;
 }

@@ -15,8 +15,10 @@
 
 #include "AddressFile.h"
 #include "Cp1252.h"
+#include "DocumentState.h"
 #include "ErrorBox.h"
 #include "FMain.h"
+#include "Paths.h"
 #include "SafeFile.h"
 
 namespace quorvel {
@@ -111,7 +113,7 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext& context, const QStrin
 std::string RescueList(const AddressList& list, const std::string& document, const std::string& home,
                        const std::string& stamp) {
     const std::string label = "ungesichert " + stamp;
-    const std::string name = document.empty() ? "Unbenannt.csv" : document.substr(document.find_last_of('/') + 1);
+    const std::string name = document.empty() ? "Unbenannt.csv" : NameOf(document);
     std::vector<std::string> places;  // a file in each folder tried; the rescue goes beside it
     if (!document.empty()) places.push_back(document);
     places.push_back(home + "/" + name);

@@ -17,8 +17,6 @@
 // a minute, ends the program at once.
 #include <string>
 
-#include "DocumentState.h"
-
 class TAddressForm;
 
 namespace quorvel {

@@ -28,6 +28,15 @@ TEST(Errors, ErrnoMapsToTheTableCodes) {
     EXPECT_EQ(IOCodeFromErrno(EISDIR), 5);
     EXPECT_EQ(IOCodeFromErrno(ENOSPC), 112);
     EXPECT_EQ(IOCodeFromErrno(EIO), 1117);  // a device error, not errno 5's refused access
+    EXPECT_EQ(IOCodeFromErrno(ENOTDIR), 3);
+    EXPECT_EQ(IOCodeFromErrno(ENAMETOOLONG), 3);
+    EXPECT_EQ(IOCodeFromErrno(ENFILE), 4);
+    EXPECT_EQ(IOCodeFromErrno(EPERM), 5);
+    EXPECT_EQ(IOCodeFromErrno(EROFS), 5);
+    EXPECT_EQ(IOCodeFromErrno(EDQUOT), 112);
+    EXPECT_EQ(IOCodeFromErrno(EBUSY), 32);   // in use by another program
+    EXPECT_EQ(IOCodeFromErrno(ETXTBSY), 32);
+    EXPECT_EQ(IOCodeFromErrno(EEXIST), EEXIST);  // no code of its own: "E/A-Fehler 17"
 }
 
 TEST(Errors, FullStopRule) {

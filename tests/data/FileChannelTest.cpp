@@ -111,6 +111,13 @@ TEST(FileChannelReading, TwoHalvesReadAtOnceGiveTheLinesOfOneReading) {
              f[(mid / 128 + 1) * 128] = 0x1A;
          }},
         {"a 2 MiB line across the middle", [&](std::string& f) { set(f, mid - (1 << 20), mid + (1 << 20), 'y'); }},
+        // the second half's first read holds none of the line's end: its LF
+        // is the first byte of the next read
+        {"a 2 MiB line across the middle, its LF 1 MiB after it",
+         [&](std::string& f) {
+             set(f, mid - (1 << 20), mid + (1 << 20), 'y');
+             f[mid + (1 << 20)] = '\n';
+         }},
         {"no LF after the middle",
          [&](std::string& f) {
              for (size_t i = mid; i < f.size(); ++i)
@@ -371,6 +378,56 @@ TEST(ReadFailure, KeepsTheCompleteLinesReadBefore) {
 
 namespace {
 
+// Reads of the bytes [from, to) fail with EIO, as at a bad place on a disk;
+// every other byte reads.
+class BadPlace : public SystemCalls {
+public:
+    BadPlace(uint64_t from, uint64_t to) : from_(from), to_(to) {}
+    long Read(int fd, char* buf, size_t n, uint64_t offset) override {
+        if (offset < to_ && offset + n > from_) {
+            if (offset < from_) return SystemCalls::Read(fd, buf, static_cast<size_t>(from_ - offset), offset);
+            errno = EIO;
+            return -1;
+        }
+        return SystemCalls::Read(fd, buf, n, offset);
+    }
+
+private:
+    uint64_t from_, to_;
+};
+
+}  // namespace
+
+TEST(ReadFailure, InEitherHalfAloneFailsTheOpen) {
+    // A file over 4 MiB is read as two halves at once: a bad place in one
+    // of them alone must fail the open as well, never give a shorter list.
+    TempDir dir;
+    const std::string path = dir.File("f.csv");
+    std::string bytes;
+    for (int i = 0; bytes.size() < (size_t(6) << 20); ++i) bytes += "N" + std::to_string(i) + ",x,,,,,,\r\n";
+    WriteBytes(path, bytes);
+    const uint64_t mid = bytes.size() / 2;
+    const struct {
+        const char* name;
+        uint64_t from;
+    } cases[] = {{"first half", 1 << 20}, {"just before the middle", mid - 100}, {"second half", mid + (1 << 20)}};
+    for (const auto& c : cases) {
+        BadPlace calls(c.from, c.from + 1);
+        FileReader ch(calls);
+        ch.OpenRead(path);
+        CheckIO(ch);
+        AddressList list;
+        try {
+            ReadAddresses(list, ch, SortState{});
+            ADD_FAILURE() << c.name << ": opened as " << list.Count() << " rows";
+        } catch (const EInOutError& e) {
+            EXPECT_EQ(e.Code(), 1117) << c.name;
+        }
+    }
+}
+
+namespace {
+
 size_t ResidentBytes() {
     size_t pages = 0, resident = 0;
     if (FILE* f = std::fopen("/proc/self/statm", "r")) {
@@ -388,7 +445,7 @@ public:
     void ReadLineInto(std::string& line) override { line.clear(); }
     void ReadLines(LineSink& sink) override {
         size_t size = 0;
-        char* room = sink.Room(64, size);
+        char* room = sink.Buffer(64, size);
         std::memcpy(room, "Kurz,,,,,,,\n", 12);
         sink.Line(room, 11);
         sink.Line(room, size_t(5) << 30);

@@ -602,24 +602,31 @@ TEST(Targets, LinkChainsLongerThanTheSystemFollowsAreRefusedUntouched) {
     const struct {
         int links;
         int code;
-    } cases[] = {{40, 0}, {41, 40}};
+        bool missing = false;  // the file at the chain's end does not exist yet
+    } cases[] = {{40, 0}, {41, 40}, {40, 0, true}, {41, 40, true}};
     AddressList list;
     FillList(list, "N", 3);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.links);
+        SCOPED_TRACE(c.missing ? "to a file that does not exist yet" : "to a file");
         TempDir dir;
         const std::string file = dir.File("adressen.csv");
-        WriteBytes(file, "Alt,,,,,,,\r\n");
+        if (!c.missing) WriteBytes(file, "Alt,,,,,,,\r\n");
         std::string next = "adressen.csv";
         for (int i = c.links; i >= 1; --i) {
             const std::string name = "l" + std::to_string(i);
             ASSERT_EQ(::symlink(next.c_str(), dir.File(name).c_str()), 0);
             next = name;
         }
-        const auto names = FolderNames(dir.Path());
-        EXPECT_EQ(OpenCode(dir.File("l1")), c.code);
+        auto names = FolderNames(dir.Path());
+        EXPECT_EQ(OpenCode(dir.File("l1")), c.missing && c.code == 0 ? 2 : c.code);
         EXPECT_EQ(SaveCode(list, dir.File("l1")), c.code);
-        EXPECT_EQ(ReadBytes(file), c.code == 0 ? Joined(list) : "Alt,,,,,,,\r\n");
+        if (c.missing && c.code == 0) {
+            // the save makes the file the chain ends at, and nothing else
+            names.push_back("adressen.csv");
+            std::sort(names.begin(), names.end());
+        }
+        if (!c.missing || c.code == 0) EXPECT_EQ(ReadBytes(file), c.code == 0 ? Joined(list) : "Alt,,,,,,,\r\n");
         EXPECT_EQ(FolderNames(dir.Path()), names);
         for (int i = 1; i <= c.links; ++i) {
             struct stat st{};
@@ -640,6 +647,9 @@ TEST(Targets, NamesBesideShowAmongTheAddressFiles) {
         {"/d/adressen.csv", 2, "/d/adressen (Sicherung 2).csv"},
         {"/d/Liste.CSV", 1, "/d/Liste (Sicherung).csv"},
         {"liste", 1, "./liste (Sicherung).csv"},
+        {"/d/adressen.vcf", 1, "/d/adressen (Sicherung).vcf"},
+        {"/d/a.b.txt", 2, "/d/a.b (Sicherung 2).txt"},
+        {"/d/.liste", 1, "/d/.liste (Sicherung).csv"},
         {"/d/" + std::string(255, 'x'), 12, "/d/" + std::string(255 - 19, 'x') + " (Sicherung 12).csv"},
     };
     for (const auto& c : cases) EXPECT_EQ(NameBeside(c.path, "Sicherung", c.number), c.name);
@@ -671,6 +681,134 @@ TEST(Targets, ANewFileNeverReplacesAnything) {
     struct stat st{};
     ASSERT_EQ(::stat(dir.File("neu.csv").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+// Every write takes at most `most` bytes, as a pipe or a slow device may.
+struct ShortWrites : SystemCalls {
+    explicit ShortWrites(size_t most) : most(most) {}
+    long Write(int fd, const char* buf, size_t n) override { return SystemCalls::Write(fd, buf, std::min(n, most)); }
+    size_t most;
+};
+
+TEST(Keeping, ARewriteInPlaceWithShortWritesWritesEveryByteOnce) {
+    // A file with a second name is rewritten in place, through a copy
+    // beside it; writes that take only part of what they are given must
+    // go on where they stopped, in the new content, the copy and the
+    // rewrite alike.
+    AddressList list;
+    FillList(list, "N", 120000);  // over one copy block
+    std::string old;
+    for (int i = 0; old.size() < (size_t(3) << 19); ++i) old += "Alt" + std::to_string(i) + ",,,,,,,\r\n";
+    for (const size_t most : {size_t(4093), size_t(1) << 19}) {
+        SCOPED_TRACE(most);
+        TempDir dir;
+        const std::string target = dir.File("adressen.csv"), second = dir.File("zweiter.csv");
+        WriteBytes(target, old);
+        ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
+        ShortWrites calls(most);
+        EXPECT_EQ(SaveCode(list, target, calls), 0);
+        const std::string expected = Joined(list);
+        // compared whole, not printed: the files are megabytes
+        EXPECT_TRUE(ReadBytes(target) == expected);
+        EXPECT_TRUE(ReadBytes(second) == expected);
+        EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"adressen.csv", "zweiter.csv"}));
+    }
+}
+
+TEST(Targets, AFinalRenameThatFailsIsAFailure) {
+    // Between the start of a save and its end, something else takes the
+    // file's name (here a folder): the new file cannot go there, the save
+    // must say so, and its new file must not be left behind.
+    TempDir dir;
+    const std::string target = dir.File("adressen.csv");
+    WriteBytes(target, "Alt,,,,,,,\r\n");
+    SafeFile file;
+    ASSERT_EQ(file.Open(target), 0);
+    ASSERT_EQ(file.Write("Neu,,,,,,,\r\n", 12), 0);
+    ASSERT_EQ(::unlink(target.c_str()), 0);
+    ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
+    WriteBytes(target + "/drin.csv", "bleibt");
+    EXPECT_NE(file.Commit(), 0);
+    EXPECT_EQ(ReadBytes(target + "/drin.csv"), "bleibt");
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
+}
+
+// A new file's name is taken by another program while it is written; or
+// its flush to disk fails.
+struct NameTakenMeanwhile : SystemCalls {
+    std::string name;
+    long Write(int fd, const char* buf, size_t n) override {
+        if (!name.empty()) WriteBytes(name, "fremd");
+        name.clear();
+        return SystemCalls::Write(fd, buf, n);
+    }
+};
+struct FlushFails : SystemCalls {
+    int Sync(int) override {
+        errno = ENOSPC;
+        return -1;
+    }
+};
+
+int SaveNewCode(const AddressList& list, const std::string& path, SystemCalls& calls) {
+    try {
+        FileWriter channel(calls);
+        channel.CreateNew(path, std::string());
+        CheckIO(channel);
+        WriteAddresses(list, channel);
+        channel.Close();
+        CheckIO(channel);
+        return 0;
+    } catch (const EInOutError& e) {
+        return e.Code();
+    }
+}
+
+TEST(Targets, ANewFileThatCannotBeNamedOrFlushedIsNotWritten) {
+    // The rescue of unsaved changes writes such new files and tries the
+    // next name when one is taken: a name taken meanwhile must say so (the
+    // code of EEXIST), a failed flush its own failure, and neither may
+    // count as written.
+    AddressList list;
+    FillList(list, "N", 3);
+    TempDir dir;
+    const std::string path = dir.File("neu.csv");
+    NameTakenMeanwhile taken;
+    taken.name = path;
+    EXPECT_EQ(SaveNewCode(list, path, taken), IOCodeFromErrno(EEXIST));
+    EXPECT_EQ(ReadBytes(path), "fremd");
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"neu.csv"});
+    const std::string other = dir.File("anderer.csv");
+    FlushFails full;
+    EXPECT_EQ(SaveNewCode(list, other, full), 112);
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"neu.csv"});
+}
+
+TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
+    // More entries than the first look at an access list reads (64): the
+    // rescue file beside such a file is readable by every user it names.
+    TempDir dir;
+    const std::string like = dir.File("adressen.csv"), path = dir.File("neu.csv");
+    WriteBytes(like, "Alt,,,,,,,\r\n");
+    ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
+    struct Entry {
+        uint16_t tag, perm;
+        uint32_t id;
+    };
+    std::vector<Entry> entries = {{0x01, 6, ~0u}};
+    for (uint32_t id = 5000; id < 5070; ++id) entries.push_back({0x02, 4, id});
+    entries.insert(entries.end(), {{0x04, 4, ~0u}, {0x10, 4, ~0u}, {0x20, 0, ~0u}});
+    std::string acl("\x02\0\0\0", 4);
+    acl.append(reinterpret_cast<const char*>(entries.data()), entries.size() * sizeof(Entry));
+    if (::setxattr(like.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0)
+        GTEST_SKIP() << "no access lists on this file system: " << std::strerror(errno);
+    AddressList list;
+    FillList(list, "N", 3);
+    SaveNewAddressFile(list, path, like);
+    const auto attributes = Attributes(path);
+    const auto found = attributes.find("system.posix_acl_access");
+    ASSERT_NE(found, attributes.end());
+    EXPECT_EQ(Entries(found->second), Entries(acl));
 }
 
 }  // namespace
