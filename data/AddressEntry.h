@@ -2,14 +2,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One address: eight 8-bit text fields (Windows-1252 bytes, never converted).
-#include <array>
+#include <iterator>
 #include <string>
 
 namespace quorvel {
 
-constexpr int FieldCount = 8;
+// A new field takes four steps, all in this file but the last: a member of
+// AddressEntry, its index in FieldIndex, its row in kFields, and its place
+// in the data entry dialog (the table of places in TDataForm's
+// constructor). FieldCount, the rows of the list, the columns, the file's
+// lines and the dialog's tab order follow from these; a member without a
+// row, or a dialog without a place, does not compile.
 
-// Field indices, also the column indices of the list.
+// Field indices, also the column indices of the list, in kFields' order.
 enum FieldIndex : int {
     FieldName = 0,
     FieldVName = 1,
@@ -38,9 +43,8 @@ struct AddressEntry {
     bool operator!=(const AddressEntry& o) const { return !(*this == o); }
 };
 
-// The eight fields in file order, which is also the order of the list's
-// columns and of the printed line: a new field is a new row here (and a
-// member above). Texts are Windows-1252 bytes.
+// The fields in file order, which is also the order of the list's columns
+// and of the printed line. Texts are Windows-1252 bytes.
 struct FieldInfo {
     std::string AddressEntry::*Member;
     const char* Caption;  // the list's column header
@@ -48,7 +52,7 @@ struct FieldInfo {
     int Width;            // the column's width in pixels when the window opens
 };
 
-inline constexpr FieldInfo kFields[FieldCount] = {
+inline constexpr FieldInfo kFields[] = {
     {&AddressEntry::Name, "Name", "Name", 60},
     {&AddressEntry::VName, "Vorname", "Vorname", 60},
     {&AddressEntry::Str, "Stra\xDF" "e", "Strasse", 90},
@@ -58,5 +62,10 @@ inline constexpr FieldInfo kFields[FieldCount] = {
     {&AddressEntry::Geb, "Geburtstag", "Geburtstag", 70},
     {&AddressEntry::Email, "E-Mail", "E-Mail", 90},
 };
+
+constexpr int FieldCount = static_cast<int>(std::size(kFields));
+static_assert(sizeof(AddressEntry) == FieldCount * sizeof(std::string),
+              "every member of AddressEntry has its row in kFields");
+static_assert(FieldEmail == FieldCount - 1, "every row of kFields has its index in FieldIndex");
 
 }  // namespace quorvel

@@ -3,6 +3,7 @@
 // The rows as the commands read and change them.
 #include "AddressList.h"
 
+#include <array>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -12,9 +13,14 @@
 namespace quorvel {
 
 namespace {
-// Bytes for rows whose fields are all empty; a short-form row reaches up to
-// seven bytes past its start.
-const char kEmpty[FieldCount] = {',', ',', ',', ',', ',', ',', ',', 0};
+// Bytes for rows whose fields are all empty: the commas between the fields,
+// as far as a short-form row with all its fields empty reaches.
+constexpr std::array<char, FieldCount> EmptyRowBytes() {
+    std::array<char, FieldCount> bytes{};
+    for (int i = 0; i + 1 < FieldCount; ++i) bytes[i] = ',';
+    return bytes;
+}
+constexpr std::array<char, FieldCount> kEmpty = EmptyRowBytes();
 }  // namespace
 
 AddressList::AddressList() : store_(std::make_unique<Store>()) {}
@@ -39,7 +45,7 @@ AddressList::Row AddressList::MakeRow(const std::string_view (&fields)[FieldCoun
     if (total + FieldCount - 1 < kLongRow) {
         // Short form, written the way a line of the file reads: the fields
         // joined by commas.
-        char* p = total == 0 ? const_cast<char*>(kEmpty) : store_->Allocate(total + FieldCount - 1);
+        char* p = total == 0 ? const_cast<char*>(kEmpty.data()) : store_->Allocate(total + FieldCount - 1);
         row.data = p;
         unsigned at = 0;
         for (int i = 0; i < FieldCount; ++i) {

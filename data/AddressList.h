@@ -83,18 +83,19 @@ private:
     friend class ListLoader;
     friend bool JoinedFields(const AddressList& list, size_t row, std::string_view& line);
 
-    // A row in 16 bytes. Short form: field k is data[k == 0 ? 0 : end[k-1] + 1,
-    // end[k]), the fields in order with one byte between them, which is how a
-    // line read from a file lies in memory. Rows whose last end would not fit
-    // in a byte point to a LongRow instead (end[7] == kLongRow).
+    // A row is a pointer and a byte per field. Short form: field k is
+    // data[k == 0 ? 0 : end[k-1] + 1, end[k]), the fields in order with one
+    // byte between them, which is how a line read from a file lies in memory. Rows whose last end would not fit
+    // in a byte point to a LongRow instead (end[FieldCount - 1] == kLongRow).
     // data == nullptr marks a row that AppendEmpty added and nothing stored.
     struct Row {
         const char* data = nullptr;
         uint8_t end[FieldCount] = {};
     };
-    // A pointer and one byte per field end make the 16 bytes, and the bytes
-    // of an all-empty row are seven commas: both are laid out for eight.
-    static_assert(FieldCount == 8, "a row is laid out for eight fields");
+    // A pointer and one byte per field end: 16 bytes for eight fields, so a
+    // million rows sort in 16 MB. More fields make the row larger (and the
+    // sort slower), not wrong.
+    static_assert(FieldCount != 8 || sizeof(Row) == 16, "eight fields make a row of 16 bytes");
     struct LongRow;
     struct Store;
     using Rows = std::vector<Row, BigAllocator<Row>>;
