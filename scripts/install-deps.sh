@@ -40,7 +40,8 @@ for set in "$@"; do
     # for the small file systems of the print folder and the full-disk
     # tests (not on every bare system); lintian and hardening-check
     # (devscripts) for the package, xprop and xwininfo (x11-utils) for the
-    # class of its running window.
+    # class of its running window; a D-Bus session and the desktop's
+    # accessibility bus for what assistive tools are told.
     test)
       PACKAGES+=(
         libgtest-dev
@@ -49,6 +50,7 @@ for set in "$@"; do
         locales
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
         lintian devscripts x11-utils
+        dbus-daemon dbus-bin at-spi2-core
       ) ;;
     # The benchmarks: GoogleTest (they are built with the tests), a CUPS
     # scheduler of their own for the real print, and the plain-text printers

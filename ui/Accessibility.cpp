@@ -35,9 +35,9 @@ public:
         if (t == QAccessible::Name && calendar_) return SpokenDate(calendar_->selectedDate());
         return QAccessibleWidget::text(t);
     }
-    // Qt tells of the focus moving to a day by its number as a cell; the
-    // grid is then the focused object itself.
-    QAccessibleInterface* child(int) const override { return nullptr; }
+    // Qt tells of the focus moving to a day as of a cell of the grid, by
+    // its number; the cell stands for the grid itself, which speaks the date.
+    QAccessibleInterface* child(int) const override { return const_cast<CalendarDays*>(this); }
     int childCount() const override { return 0; }
 
 private:

@@ -226,6 +226,12 @@ void TDataForm::PrepareCalendar() {
     if (!calendar || calendar->property("quorvelPrepared").toBool()) return;
     calendar->setProperty("quorvelPrepared", true);
     quorvel::SpeakDaysAsDates(calendar);
+    // Qt leaves the calendar and its month buttons without a name.
+    calendar->setAccessibleName(QStringLiteral("Kalender"));
+    const std::pair<const char*, const char16_t*> buttons[] = {{"qt_calendar_prevmonth", u"Voriger Monat"},
+                                                               {"qt_calendar_nextmonth", u"N\u00E4chster Monat"}};
+    for (const auto& [name, text] : buttons)
+        if (auto* b = calendar->findChild<QWidget*>(QLatin1String(name))) b->setAccessibleName(QString::fromUtf16(text));
     // Esc closes the calendar and leaves the date as it was when the
     // calendar opened (Qt would keep the day the arrow keys went to); Alt+Up
     // and F4 close it with the day that has the focus, as Enter does.
@@ -308,6 +314,15 @@ bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
             if ((key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
                 (key->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
                 OpenCalendar();
+                return true;
+            }
+            // Left and Right go from one part of the date to the next, as on
+            // the desktop the dialog was designed for; Qt would move the
+            // cursor a character at a time inside the part.
+            if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && mods == Qt::NoModifier) {
+                const int part = DTPGeb->currentSectionIndex() + (key->key() == Qt::Key_Right ? 1 : -1);
+                if (part >= 0 && part < DTPGeb->sectionCount()) DTPGeb->setCurrentSectionIndex(part);
+                TellBirthdayPart();
                 return true;
             }
             // The part the next keys change is told once the key has moved it.
