@@ -213,7 +213,6 @@ void TDataForm::SetPickerDate(const QDate& date) {
 void TDataForm::showEvent(QShowEvent* event) {
     // The picker follows the system's short date format as it is now.
     DTPGeb->setDisplayFormat(ShortDateFormat());
-    PrepareCalendar();
     // The place where the user left the dialog stays, unless it reaches
     // past the edge of the screen (a smaller or a scaled one).
     quorvel::FitIntoScreen(this, false);
@@ -222,6 +221,7 @@ void TDataForm::showEvent(QShowEvent* event) {
 }
 
 void TDataForm::PrepareCalendar() {
+    // Asking for the calendar makes it.
     QCalendarWidget* calendar = DTPGeb->calendarWidget();
     if (!calendar || calendar->property("quorvelPrepared").toBool()) return;
     calendar->setProperty("quorvelPrepared", true);
@@ -300,6 +300,10 @@ void TDataForm::FormKeyDown(QKeyEvent* event) {
 bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
     if (watched == DTPGeb && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease))
         QTimer::singleShot(0, this, &TDataForm::TellBirthdayPart);
+    // The calendar is made when it is first opened, by a key or the mouse:
+    // made earlier, Qt tells assistive tools of its days as if they had the
+    // focus.
+    if (watched == DTPGeb && event->type() == QEvent::MouseButtonPress) PrepareCalendar();
     if (event->type() == QEvent::Shortcut && (watched == BOK || watched == BCancel)) {
         // Alt+O and Alt+A press their button at once, not after a delay.
         static_cast<QPushButton*>(watched)->click();

@@ -58,7 +58,7 @@ private:
     // keeps the previous date then.
     void SetPickerDate(const QDate& date);
     // The picker's drop-down calendar: made ready for the keyboard and for
-    // assistive tools at the first showing, opened by Alt+Down and F4.
+    // assistive tools when first opened, opened by Alt+Down and F4.
     void PrepareCalendar();
     void OpenCalendar();
     // Tells assistive tools which part of the birthday the keys change and

@@ -101,6 +101,14 @@ protected:
     std::function<QDate()> savedToday_;
 };
 
+// A user answers a window once it has the keyboard, not before.
+Answer WhenActive(Answer answer) {
+    return [answer](QWidget* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+        answer(w);
+    };
+}
+
 // Types the whole name of a file key by key, waits for the dialog's name
 // completion list to show it, and presses Enter while the list is open.
 Answer TypeWithCompletionOpen(const QString& name, bool* completionSeen) {
@@ -148,7 +156,7 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
          }},
         {"Open cancelled by Esc",
          [this] {
-             script_->Then(Press(Qt::Key_Escape));
+             script_->Then(WhenActive(Press(Qt::Key_Escape)));
              Trigger("FileOpenCmd");
          }},
         {"Save As to a typed name",
@@ -159,6 +167,7 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         {"the data dialog closed by Enter",
          [this] {
              script_->Then([](QWidget* w) {
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(w));
                  QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("EName")), QStringLiteral("Delta"));
                  QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("EName")), Qt::Key_Return);
              });
@@ -166,26 +175,26 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
          }},
         {"the data dialog closed by its title bar",
          [this] {
-             script_->Then(Close());
+             script_->Then(WhenActive(Close()));
              Trigger("EditEditCmd");
          }},
         {"the About box closed by Enter",
          [this] {
-             script_->Then(Press(Qt::Key_Return));
+             script_->Then(WhenActive(Press(Qt::Key_Return)));
              Trigger("HelpAboutItem");
          }},
         {"the error box",
          [this] {
              QString title, text;
              script_->Then(Type(Path("fehlt.csv")));
-             script_->Then(Read(&title, &text));
+             script_->Then(WhenActive(Read(&title, &text)));
              Trigger("FileOpenCmd");
          }},
         {"the discard prompt cancelled",
          [this] {
              Run("EditDeleteCmd");  // an unsaved change
              ClickRow(0);
-             script_->Then(Click(QStringLiteral("Abbrechen")));
+             script_->Then(WhenActive(Click(QStringLiteral("Abbrechen"))));
              Trigger("FileNewCmd");
          }},
     };
@@ -204,7 +213,8 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         QTest::qWait(20);  // what is told once the events in hand are done
         const Heard* focus = LastFocus();
         ASSERT_TRUE(focus);
-        EXPECT_EQ(focus->object, list_);
+        EXPECT_EQ(focus->object, list_) << "told of " << (focus->object ? focus->object->metaObject()->className() : "none")
+                                        << " " << (focus->object ? focus->object->objectName().toStdString() : "");
         const QModelIndex current = list_->currentIndex();
         ASSERT_TRUE(current.isValid());
         EXPECT_GE(focus->child, 0) << "the list was told, not its current row";
@@ -238,6 +248,7 @@ protected:
     // control, one Shift+Tab from the name box) and runs `user` there.
     void InThePicker(const std::function<void(QDateEdit*)>& user) {
         script_->Then([this, user](QWidget* w) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
             KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
             auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
             ASSERT_EQ(QApplication::focusWidget(), picker);
