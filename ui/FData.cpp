@@ -235,25 +235,31 @@ void TDataForm::PrepareCalendar() {
     // Esc closes the calendar and leaves the date as it was when the
     // calendar opened (Qt would keep the day the arrow keys went to); Alt+Up
     // and F4 close it with the day that has the focus, as Enter does.
+    // The grid of days sees the keys first (it would move a week up with
+    // Alt+Up); those it leaves reach the calendar's window.
     QWidget* popup = calendar->window();
-    quorvel::EventHook::Install(popup, [this, popup, calendar](QEvent* event) {
-        if (event->type() == QEvent::Show) {
-            calendarOpenedAt_ = DTPGeb->date();
-        } else if (event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Escape) {
-                DTPGeb->setDate(calendarOpenedAt_);
-                popup->close();
-                return true;
+    QWidget* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
+    for (QWidget* watched : {popup, days}) {
+        if (!watched) continue;
+        quorvel::EventHook::Install(watched, [this, popup, calendar](QEvent* event) {
+            if (event->type() == QEvent::Show) {
+                calendarOpenedAt_ = DTPGeb->date();
+            } else if (event->type() == QEvent::KeyPress) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_Escape) {
+                    DTPGeb->setDate(calendarOpenedAt_);
+                    popup->close();
+                    return true;
+                }
+                if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {
+                    DTPGeb->setDate(calendar->selectedDate());
+                    popup->close();
+                    return true;
+                }
             }
-            if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {
-                DTPGeb->setDate(calendar->selectedDate());
-                popup->close();
-                return true;
-            }
-        }
-        return false;
-    });
+            return false;
+        });
+    }
 }
 
 void TDataForm::OpenCalendar() {

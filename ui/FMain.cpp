@@ -320,10 +320,10 @@ void TAddressForm::RunCommand(bool changesList, const std::function<void()>& com
 }
 
 void TAddressForm::ReturnFocusToList() {
-    // Once the closed window's last events are handled: a file dialog
-    // closed by Enter while its name completion list was open leaves no
-    // window of the program active, where Qt would give the activation back
-    // to this window, and the list would wait for keys that never come.
+    // Once the closed window's last events are handled. Qt does not always
+    // give the activation back to this window: after a file dialog closed
+    // by Enter while its name completion list was open, no window of the
+    // program is active, and the list would wait for keys that never come.
     QTimer::singleShot(0, this, [this] {
         if (!isVisible() || isMinimized() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;

@@ -290,6 +290,20 @@ TEST_F(BirthdayTest, AltDownAndF4OpenTheCalendarAndEscClosesItWithoutAChange) {
             KeyToActiveWindow(Qt::Key_Return);
             EXPECT_FALSE(calendar->isVisible());
             EXPECT_EQ(picker->date(), QDate(2015, 2, 10));
+            // Alt+Up and F4 close it as Enter does.
+            for (const auto& closer : openers) {
+                if (closer.key == Qt::Key_Down) {
+                    KeyToActiveWindow(o.key, o.mod);
+                    KeyToActiveWindow(Qt::Key_Right);
+                    KeyToActiveWindow(Qt::Key_Up, Qt::AltModifier);
+                } else {
+                    KeyToActiveWindow(o.key, o.mod);
+                    KeyToActiveWindow(Qt::Key_Right);
+                    KeyToActiveWindow(closer.key, closer.mod);
+                }
+                EXPECT_FALSE(calendar->isVisible());
+            }
+            EXPECT_EQ(picker->date(), QDate(2015, 2, 12));
         });
     }
 }
