@@ -251,8 +251,11 @@ protected:
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
             KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
             auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
-            ASSERT_EQ(QApplication::focusWidget(), picker);
-            user(picker);
+            EXPECT_EQ(QApplication::focusWidget(), picker);
+            if (picker && QApplication::focusWidget() == picker) user(picker);
+            // A step that failed may have left the calendar open; the
+            // dialog closes all the same, so the test fails, not hangs.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
             static_cast<QDialog*>(w)->done(2);
         });
         Run("EditAddCmd");
