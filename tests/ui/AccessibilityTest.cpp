@@ -210,7 +210,11 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         const bool back = BackInTheList();
         EXPECT_TRUE(back) << "active window " << (QApplication::activeWindow() ? "elsewhere" : "none");
         if (!back) continue;
-        QTest::qWait(20);  // what is told once the events in hand are done
+        // The current row is told once the events in hand are done.
+        QTest::qWaitFor([&] {
+            const Heard* f = LastFocus();
+            return f && f->object == list_ && f->child >= 0;
+        }, 2000);
         const Heard* focus = LastFocus();
         ASSERT_TRUE(focus);
         EXPECT_EQ(focus->object, list_) << "told of " << (focus->object ? focus->object->metaObject()->className() : "none")
@@ -249,9 +253,13 @@ protected:
     void InThePicker(const std::function<void(QDateEdit*)>& user) {
         script_->Then([this, user](QWidget* w) {
             EXPECT_TRUE(QTest::qWaitForWindowActive(w));
-            KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
             auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
-            EXPECT_EQ(QApplication::focusWidget(), picker);
+            QWidget* name = w->findChild<QWidget*>(QStringLiteral("EName"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+            KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 1000);
+            EXPECT_EQ(QApplication::focusWidget(), picker)
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
             if (picker && QApplication::focusWidget() == picker) user(picker);
             // A step that failed may have left the calendar open; the
             // dialog closes all the same, so the test fails, not hangs.
