@@ -46,7 +46,8 @@ for set in "$@"; do
     # into the installed program's window; faketime for a second build of
     # the package at another time, and diffoscope (its minimal form: the
     # tools for ELF files, archives and text are on the machine already)
-    # to show how two builds differ.
+    # to show how two builds differ; a D-Bus session and the desktop's
+    # accessibility bus for what assistive tools are told.
     test)
       PACKAGES+=(
         libgtest-dev
@@ -56,6 +57,7 @@ for set in "$@"; do
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
         lintian devscripts mandoc x11-utils
         autopkgtest xdotool faketime diffoscope-minimal
+        dbus-daemon dbus-bin at-spi2-core
       ) ;;
     # The benchmarks: GoogleTest (they are built with the tests), a CUPS
     # scheduler of their own for the real print, and the plain-text printers

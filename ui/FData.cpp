@@ -4,21 +4,29 @@
 
 #include "DesignFont.h"
 
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QMouseEvent>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
+#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <utility>
 
+#include "Accessibility.h"
 #include "Birthday.h"
 #include "Cp1252.h"
 #include "Errors.h"
+#include "EventHook.h"
 #include "LongFields.h"
+#include "ScreenFit.h"
 
 std::function<QString()> TDataForm::ShortDateFormat = [] {
     return QLocale::system().dateFormat(QLocale::ShortFormat);
@@ -119,6 +127,8 @@ TDataForm::TDataForm(QWidget* parent)
     DTPGeb->setDisplayFormat(ShortDateFormat());
     DTPGeb->setDate(Today());
     DTPGeb->installEventFilter(this);
+    // Assistive tools hear which part of the date the keys change.
+    connect(DTPGeb, &QDateTimeEdit::dateChanged, this, &TDataForm::TellBirthdayPart);
 
     BOK = button("BOK", "&OK", 8, 216);
     BCancel = button("BCancel", "&Abbrechen", 184, 216);
@@ -203,8 +213,82 @@ void TDataForm::SetPickerDate(const QDate& date) {
 void TDataForm::showEvent(QShowEvent* event) {
     // The picker follows the system's short date format as it is now.
     DTPGeb->setDisplayFormat(ShortDateFormat());
+    // The place where the user left the dialog stays, unless it reaches
+    // past the edge of the screen (a smaller or a scaled one).
+    quorvel::FitIntoScreen(this, false);
     QDialog::showEvent(event);
     FormActivate();
+}
+
+void TDataForm::PrepareCalendar() {
+    // Asking for the calendar makes it.
+    QCalendarWidget* calendar = DTPGeb->calendarWidget();
+    if (!calendar || calendar->property("quorvelPrepared").toBool()) return;
+    calendar->setProperty("quorvelPrepared", true);
+    quorvel::SpeakDaysAsDates(calendar);
+    // Qt leaves the calendar and its month buttons without a name.
+    calendar->setAccessibleName(QStringLiteral("Kalender"));
+    const std::pair<const char*, const char16_t*> buttons[] = {{"qt_calendar_prevmonth", u"Voriger Monat"},
+                                                               {"qt_calendar_nextmonth", u"N\u00E4chster Monat"}};
+    for (const auto& [name, text] : buttons)
+        if (auto* b = calendar->findChild<QWidget*>(QLatin1String(name))) b->setAccessibleName(QString::fromUtf16(text));
+    // Esc closes the calendar and leaves the date as it was when the
+    // calendar opened (Qt would keep the day the arrow keys went to); Alt+Up
+    // and F4 close it with the day that has the focus, as Enter does.
+    // The grid of days sees the keys first (it would move a week up with
+    // Alt+Up); those it leaves reach the calendar's window.
+    QWidget* popup = calendar->window();
+    QWidget* days = calendar->findChild<QWidget*>(QStringLiteral("qt_calendar_calendarview"));
+    for (QWidget* watched : {popup, days}) {
+        if (!watched) continue;
+        quorvel::EventHook::Install(watched, [this, popup, calendar](QEvent* event) {
+            if (event->type() == QEvent::Show) {
+                calendarOpenedAt_ = DTPGeb->date();
+            } else if (event->type() == QEvent::KeyPress) {
+                const auto* key = static_cast<QKeyEvent*>(event);
+                if (key->key() == Qt::Key_Escape) {
+                    DTPGeb->setDate(calendarOpenedAt_);
+                    popup->close();
+                    return true;
+                }
+                if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {
+                    DTPGeb->setDate(calendar->selectedDate());
+                    popup->close();
+                    return true;
+                }
+            }
+            return false;
+        });
+    }
+}
+
+void TDataForm::OpenCalendar() {
+    // Qt opens the calendar only by a press on the picker's button; the
+    // keys press it as the mouse would.
+    PrepareCalendar();
+    QStyleOptionComboBox option;
+    option.initFrom(DTPGeb);
+    option.editable = true;
+    option.subControls = QStyle::SC_All;
+    const QRect button = DTPGeb->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxArrow, DTPGeb);
+    const QPointF at = button.isValid() ? QPointF(button.center()) : QPointF(DTPGeb->width() - 4, DTPGeb->height() / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, at, DTPGeb->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(DTPGeb, &press);
+}
+
+void TDataForm::TellBirthdayPart() {
+    const char* part = nullptr;
+    switch (DTPGeb->currentSection()) {
+    case QDateTimeEdit::DaySection: part = "Tag"; break;
+    case QDateTimeEdit::MonthSection: part = "Monat"; break;
+    case QDateTimeEdit::YearSection: part = "Jahr"; break;
+    default: break;
+    }
+    const QString date = quorvel::SpokenDate(DTPGeb->date());
+    const QString text = part ? QLatin1String(part) + QStringLiteral(": ") + date : date;
+    // Qt tells assistive tools of the changed description.
+    if (text != DTPGeb->accessibleDescription()) DTPGeb->setAccessibleDescription(text);
 }
 
 void TDataForm::FormActivate() {
@@ -220,6 +304,12 @@ void TDataForm::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == DTPGeb && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease))
+        QTimer::singleShot(0, this, &TDataForm::TellBirthdayPart);
+    // The calendar is made when it is first opened, by a key or the mouse:
+    // made earlier, Qt tells assistive tools of its days as if they had the
+    // focus.
+    if (watched == DTPGeb && event->type() == QEvent::MouseButtonPress) PrepareCalendar();
     if (event->type() == QEvent::Shortcut && (watched == BOK || watched == BCancel)) {
         // Alt+O and Alt+A press their button at once, not after a delay.
         static_cast<QPushButton*>(watched)->click();
@@ -228,6 +318,25 @@ bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::KeyPress) {
         auto* key = static_cast<QKeyEvent*>(event);
         if (watched == DTPGeb) {
+            // Alt+Down and F4 open the calendar, as on the desktop the
+            // dialog was designed for; Qt would change the day with Alt+Down.
+            const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier);
+            if ((key->key() == Qt::Key_F4 && mods == Qt::NoModifier) ||
+                (key->key() == Qt::Key_Down && mods == Qt::AltModifier)) {
+                OpenCalendar();
+                return true;
+            }
+            // Left and Right go from one part of the date to the next, as on
+            // the desktop the dialog was designed for; Qt would move the
+            // cursor a character at a time inside the part.
+            if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && mods == Qt::NoModifier) {
+                const int part = DTPGeb->currentSectionIndex() + (key->key() == Qt::Key_Right ? 1 : -1);
+                if (part >= 0 && part < DTPGeb->sectionCount()) DTPGeb->setCurrentSectionIndex(part);
+                TellBirthdayPart();
+                return true;
+            }
+            // The part the next keys change is told once the key has moved it.
+            QTimer::singleShot(0, this, &TDataForm::TellBirthdayPart);
             // Tab leaves the picker; it does not step through the date's parts.
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {

@@ -57,9 +57,17 @@ private:
     // Refuses dates outside the picker's range with an EConvertError and
     // keeps the previous date then.
     void SetPickerDate(const QDate& date);
+    // The picker's drop-down calendar: made ready for the keyboard and for
+    // assistive tools when first opened, opened by Alt+Down and F4.
+    void PrepareCalendar();
+    void OpenCalendar();
+    // Tells assistive tools which part of the birthday the keys change and
+    // the whole date, as the picker's description.
+    void TellBirthdayPart();
 
     QLineEdit* boxes_[quorvel::FieldCount];  // by field; none for the birthday
     std::optional<std::string> kept_[quorvel::FieldCount];  // fields too long to edit
+    QDate calendarOpenedAt_;  // the picker's date when its calendar opened
 
     QLabel* LName;
     QLabel* LVName;

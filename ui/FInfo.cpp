@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "FInfo.h"
 
+#include "Accessibility.h"
 #include "DesignFont.h"
+#include "ScreenFit.h"
 
 #include <algorithm>
 
@@ -21,9 +23,10 @@
 namespace {
 
 // A panel edged by a lowered outer and a raised inner bevel, one pixel each.
-class BevelPanel : public QFrame {
+// To assistive tools it is a pane that holds the texts, not a control.
+class BevelPanel : public quorvel::AccessibleFrame {
 public:
-    using QFrame::QFrame;
+    explicit BevelPanel(QWidget* parent) : AccessibleFrame(QAccessible::Pane, parent) {}
 
 protected:
     void paintEvent(QPaintEvent*) override {
@@ -93,9 +96,13 @@ TAboutBox::TAboutBox(QWidget* parent)
     icon->setGeometry(8, 8, 65, 57);
     icon->setScaledContents(true);
 
-    AddLabel(panel, "ProductName", QStringLiteral("Quorvel"), 88, 16);
-    AddLabel(panel, "Version", QStringLiteral("Version 1.0"), 88, 40);
+    QLabel* product = AddLabel(panel, "ProductName", QStringLiteral("Quorvel"), 88, 16);
+    QLabel* version = AddLabel(panel, "Version", QStringLiteral("Version 1.0"), 88, 40);
     QLabel* comments = AddLabel(panel, "Comments", QStringLiteral("Kommentare:"), 8, 104);
+    // A screen reader speaks a dialog's name and description when it opens,
+    // but not texts that stand in a panel: the description holds them.
+    setAccessibleDescription(QStringList{product->text(), version->text(), comments->text()}.join(QStringLiteral(", ")));
+    icon->setAccessibleName(QStringLiteral("Fackel vor einem Kuppelbau"));
     // Word wrap never breaks inside a word: where the font makes the one
     // word wider than the label's 62 pixels, the label widens to show it.
     comments->setWordWrap(true);
@@ -126,6 +133,8 @@ int TAboutBox::ShowModal() {
         move(std::max(area.left(), area.left() + (area.width() - outer.width()) / 2),
              std::max(area.top(), area.top() + (area.height() - outer.height()) / 2));
     }
+    // Wherever it was left, it opens inside the screen's free area.
+    quorvel::FitIntoScreen(this, false);
     return exec() == QDialog::Accepted ? 1 : 2;
 }
 

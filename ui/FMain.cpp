@@ -25,9 +25,12 @@
 #include <QSessionManager>
 #include <QTableView>
 #include <QToolBar>
+#include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 #include <limits>
 
+#include "Accessibility.h"
 #include "AddressFile.h"
 #include "AddressModel.h"
 #include "DesignFont.h"
@@ -39,6 +42,7 @@
 #include "Ordering.h"
 #include "PixelArt.h"
 #include "QtSettings.h"
+#include "ScreenFit.h"
 
 // Resources of a static library are only linked in when asked for by name.
 static void InitResources() { Q_INIT_RESOURCE(quorvel); }
@@ -162,6 +166,16 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     // window manager adds its own frame around it.
     move(270, 129);
     resize(713, 427);
+    // Where the designed place reaches past the free area of the screen (a
+    // small screen, or one scaled by 1.5 or 2), the window is moved, and if
+    // need be shrunk, to fit it when it is first shown.
+    quorvel::EventHook::Install(this, [this, first = true](QEvent* event) mutable {
+        if (event->type() == QEvent::Show && first) {
+            first = false;
+            quorvel::FitIntoScreen(this, true);
+        }
+        return false;
+    });
     // The tool bar is fixed, so it offers no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -193,6 +207,7 @@ void TAddressForm::closeEvent(QCloseEvent* event) {
     closeConfirmed_ = false;
     if (!mayClose) {
         event->ignore();
+        ReturnFocusToList();
         return;
     }
     QMainWindow::closeEvent(event);
@@ -294,7 +309,30 @@ void TAddressForm::CreateCommands() {
 
 void TAddressForm::RunCommand(bool changesList, const std::function<void()>& command) {
     if (changesList && Printing()) return;  // the list stays as the print job reads it
+    // A command that opened a window (a file dialog, the data dialog, the
+    // About box, a question, the error box) gives the keyboard back to the
+    // list when it ends, however that window was closed.
+    const bool outermost = commandDepth_++ == 0;
+    if (outermost) leftWindow_ = false;
     quorvel::RunGuarded(this, command);
+    --commandDepth_;
+    if (outermost && leftWindow_) ReturnFocusToList();
+}
+
+void TAddressForm::ReturnFocusToList() {
+    // Once the closed window's last events are handled. Qt does not always
+    // give the activation back to this window: after a file dialog closed
+    // by Enter while its name completion list was open, no window of the
+    // program is active, and the list would wait for keys that never come.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible() || isMinimized() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
+            return;
+        const bool active = isActiveWindow();
+        if (!active) activateWindow();
+        LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
+        // An activation tells about the current row itself (below).
+        if (active) quorvel::TellCurrentItem(LVAddressen);
+    });
 }
 
 void TAddressForm::CreateMenu() {
@@ -319,6 +357,8 @@ void TAddressForm::CreateMenu() {
     HelpMenu = MainMenu->addMenu(QStringLiteral("&Help"));
     HelpMenu->setObjectName(QStringLiteral("HelpMenu"));
     HelpMenu->addAction(HelpAboutItem);
+    // Assistive tools name each menu by its caption.
+    for (QMenu* menu : {FileMenu, EditMenu, HelpMenu}) menu->setAccessibleName(menu->title().remove(QLatin1Char('&')));
 }
 
 void TAddressForm::CreateToolBar() {
@@ -342,7 +382,7 @@ void TAddressForm::CreateToolBar() {
         b->setFixedSize(23, 22);
     };
     auto separator = [this](const char* name, int width) {
-        auto* line = new QFrame;
+        auto* line = new quorvel::AccessibleFrame(QAccessible::Separator);
         line->setObjectName(QLatin1String(name));
         line->setFrameShape(QFrame::VLine);
         line->setFrameShadow(QFrame::Sunken);
@@ -363,6 +403,10 @@ void TAddressForm::CreateToolBar() {
     // window is too narrow for all.
     quorvel::SuppressToolTips(ToolBar);
     for (QToolButton* b : ToolBar->findChildren<QToolButton*>()) quorvel::SuppressToolTips(b);
+    // The button Qt shows for the buttons a narrow window has no room for
+    // is a check box to assistive tools; it gets a name like every control.
+    if (auto* more = ToolBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        more->setAccessibleName(QString::fromUtf16(u"Weitere Schaltfl\u00E4chen"));
 }
 
 void TAddressForm::CreateList() {
@@ -434,8 +478,17 @@ void TAddressForm::CreateList() {
     LVAddressen->setFocus();
     // The list has the keyboard focus whenever the window is activated.
     quorvel::EventHook::Install(this, [this](QEvent* event) {
-        if (event->type() == QEvent::WindowActivate) LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
+        if (event->type() == QEvent::WindowActivate) {
+            LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
+            // Assistive tools hear the current row, not only the list's name.
+            quorvel::TellCurrentItem(LVAddressen);
+        }
         return false;
+    });
+    // Any window of the program taking the keyboard (a dialog, a question,
+    // the error box) means the list must get it back afterwards.
+    connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow* window) {
+        if (window != windowHandle()) leftWindow_ = true;
     });
 }
 

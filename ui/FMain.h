@@ -123,6 +123,9 @@ private:
     // while a print job is produced: the job reads the rows by position
     // while events run.
     void RunCommand(bool changesList, const std::function<void()>& command);
+    // Gives the window back its activation where Qt lost it, and the list
+    // the keyboard focus, once the events in hand are done.
+    void ReturnFocusToList();
     void ApplyMinimumColumnWidths();
     // The one selected row, or -1 when none is.
     int SelectedRow() const;
@@ -136,4 +139,6 @@ private:
     TDataForm* DataForm = nullptr;
     TAboutBox* AboutBox = nullptr;
     bool closeConfirmed_ = false;  // the user has answered for this close already
+    int commandDepth_ = 0;         // commands running, one inside another
+    bool leftWindow_ = false;      // another window took the keyboard meanwhile
 };

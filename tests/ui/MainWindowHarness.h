@@ -163,6 +163,8 @@ protected:
         auto* about = new TAboutBox(form_.get());
         form_->SetDialogs(data, about);
         form_->show();
+        // The window manager's part; on a bare X server there is none.
+        form_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
         list_ = form_->LVAddressen;
         script_ = std::make_unique<ModalScript>();

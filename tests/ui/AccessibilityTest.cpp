@@ -1,0 +1,468 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a user who works by keyboard alone, with a screen reader, meets: the
+// keyboard back in the list after every dialog, however it was closed, and
+// the current row told; the birthday calendar opened and read by keys; the
+// About box heard whole; no unnamed control in any window.
+//
+// What a screen reader hears is read where it comes from: Qt's
+// accessibility interface, the objects it offers and the events it sends
+// (the desktop's accessibility bus carries both to the screen reader).
+#include <QAccessible>
+#include <QCalendarWidget>
+#include <QCompleter>
+#include <QDateEdit>
+#include <QToolBar>
+#include <QToolButton>
+#include <QWindow>
+#include <vector>
+
+#include "MainWindowHarness.h"
+
+namespace {
+
+using namespace windowtest;
+
+// An event as assistive tools get it, with what they read of its object
+// at that moment.
+struct Heard {
+    QAccessible::Event type;
+    QObject* object;
+    int child;
+    QString name, description;
+};
+
+std::vector<Heard>* heard = nullptr;
+
+void Listen(QAccessibleEvent* event) {
+    if (!heard) return;
+    QAccessibleInterface* iface = event->accessibleInterface();
+    heard->push_back({event->type(), event->object(), event->child(),
+                      iface ? iface->text(QAccessible::Name) : QString(),
+                      iface ? iface->text(QAccessible::Description) : QString()});
+}
+
+class KeyboardTest : public MainWindowHarness {
+protected:
+    void SetUp() override {
+        MainWindowHarness::SetUp();
+        heard = &events_;
+        previous_ = QAccessible::installUpdateHandler(Listen);
+        WriteBytes(Path("adressen.csv"), "Alpha,A,,,,,,\r\nBeta,B,,,,,,\r\nGamma,C,,,,,,\r\n");
+        savedToday_ = TDataForm::Today;
+        TDataForm::Today = [] { return QDate(2015, 2, 11); };
+    }
+    void TearDown() override {
+        QAccessible::installUpdateHandler(previous_);
+        heard = nullptr;
+        TDataForm::Today = savedToday_;
+        MainWindowHarness::TearDown();
+    }
+    // Qt tells assistive tools of changes only while one listens on the
+    // desktop's accessibility bus; accessibility-bus.sh runs the tests so.
+    // Elsewhere the tests that listen are skipped.
+    bool Listening() {
+        QTest::qWaitFor([] { return QAccessible::isActive(); }, qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS") ? 5000 : 0);
+        if (QAccessible::isActive()) return true;
+        EXPECT_FALSE(qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS")) << "Qt does not talk to the accessibility bus";
+        return false;
+    }
+    // Runs a command as a menu or shortcut does, leaving to the program
+    // what becomes of the focus afterwards.
+    void Trigger(const char* command) {
+        QAction* action = form_->findChild<QAction*>(QLatin1String(command));
+        ASSERT_TRUE(action) << command;
+        action->trigger();
+    }
+    // The main window active again and the list with the keyboard focus.
+    bool BackInTheList() {
+        return QTest::qWaitFor(
+            [&] { return QApplication::activeWindow() == form_.get() && QApplication::focusWidget() == list_; }, 3000);
+    }
+    // The last object assistive tools were told has the focus.
+    const Heard* LastFocus() const {
+        for (auto it = events_.rbegin(); it != events_.rend(); ++it)
+            if (it->type == QAccessible::Focus) return &*it;
+        return nullptr;
+    }
+    // Keys as the window system delivers them: to the active window, which
+    // hands them to whatever has its focus.
+    void KeyToActiveWindow(Qt::Key key, Qt::KeyboardModifiers mod = Qt::NoModifier) {
+        QWidget* window = QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                            : QApplication::activeWindow();
+        ASSERT_TRUE(window);
+        QWidget* target = window->focusWidget() ? window->focusWidget() : window;
+        QTest::keyClick(target, key, mod);
+        QCoreApplication::processEvents();
+    }
+
+    std::vector<Heard> events_;
+    QAccessible::UpdateHandler previous_ = nullptr;
+    std::function<QDate()> savedToday_;
+};
+
+// A user answers a window once it has the keyboard, not before.
+Answer WhenActive(Answer answer) {
+    return [answer](QWidget* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+        answer(w);
+    };
+}
+
+// Types the whole name of a file key by key, waits for the dialog's name
+// completion list to show it, and presses Enter while the list is open.
+Answer TypeWithCompletionOpen(const QString& name, bool* completionSeen) {
+    return [name, completionSeen](QWidget* w) {
+        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        if (!edit || !edit->completer()) {
+            ADD_FAILURE() << "no file name box with completion";
+            return static_cast<QDialog*>(w)->reject();
+        }
+        EXPECT_TRUE(QTest::qWaitFor([&] {
+            if (!edit->hasFocus()) {
+                w->activateWindow();
+                edit->setFocus();
+            }
+            return edit->hasFocus();
+        }));
+        QWidget* popup = edit->completer()->popup();
+        for (int attempt = 0; attempt < 20 && !popup->isVisible(); ++attempt) {
+            edit->clear();
+            QTest::keyClicks(edit, name);
+            QTest::qWaitFor([&] { return popup->isVisible(); }, 250);
+        }
+        *completionSeen = popup->isVisible();
+        QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
+        QTest::keyClick(target, Qt::Key_Return);
+        // Where the list took the first Enter for itself, the second one
+        // ends the dialog, as a user presses it again.
+        if (w->isVisible()) QTest::keyClick(edit, Qt::Key_Return);
+    };
+}
+
+// Each way a window of the program can close; afterwards the list has the
+// keyboard, the current row is told, and the arrow keys move the selection.
+TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold) {
+    if (!Listening()) GTEST_SKIP() << "no accessibility bus: run through tests/ui/accessibility-bus.sh";
+    bool completionSeen = false;
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } cases[] = {
+        {"Open by a name typed and Enter with the completion list open",
+         [&] {
+             script_->Then(TypeWithCompletionOpen(QStringLiteral("adressen.csv"), &completionSeen));
+             Trigger("FileOpenCmd");
+         }},
+        {"Open cancelled by Esc",
+         [this] {
+             script_->Then(WhenActive(Press(Qt::Key_Escape)));
+             Trigger("FileOpenCmd");
+         }},
+        {"Save As to a typed name",
+         [this] {
+             script_->Then(Type(Path("kopie.csv")));
+             Trigger("FileSaveAsCmd");
+         }},
+        {"the data dialog closed by Enter",
+         [this] {
+             script_->Then([](QWidget* w) {
+                 EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                 QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("EName")), QStringLiteral("Delta"));
+                 QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("EName")), Qt::Key_Return);
+             });
+             Trigger("EditAddCmd");
+         }},
+        {"the data dialog closed by its title bar",
+         [this] {
+             script_->Then(WhenActive(Close()));
+             Trigger("EditEditCmd");
+         }},
+        {"the About box closed by Enter",
+         [this] {
+             script_->Then(WhenActive(Press(Qt::Key_Return)));
+             Trigger("HelpAboutItem");
+         }},
+        {"the error box",
+         [this] {
+             QString title, text;
+             script_->Then(Type(Path("fehlt.csv")));
+             script_->Then(WhenActive(Read(&title, &text)));
+             Trigger("FileOpenCmd");
+         }},
+        {"the discard prompt cancelled",
+         [this] {
+             Run("EditDeleteCmd");  // an unsaved change
+             ClickRow(0);
+             script_->Then(WhenActive(Click(QStringLiteral("Abbrechen"))));
+             Trigger("FileNewCmd");
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        DiscardIfModified();
+        Open(Path("adressen.csv"));
+        ASSERT_EQ(list_->model()->rowCount(), 3);
+        ClickRow(0);
+        events_.clear();
+
+        c.act();
+        const bool back = BackInTheList();
+        EXPECT_TRUE(back) << "active window " << (QApplication::activeWindow() ? "elsewhere" : "none");
+        if (!back) continue;
+        // The current row is told once the events in hand are done.
+        QTest::qWaitFor([&] {
+            const Heard* f = LastFocus();
+            return f && f->object == list_ && f->child >= 0;
+        }, 2000);
+        const Heard* focus = LastFocus();
+        ASSERT_TRUE(focus);
+        EXPECT_EQ(focus->object, list_) << "told of " << (focus->object ? focus->object->metaObject()->className() : "none")
+                                        << " " << (focus->object ? focus->object->objectName().toStdString() : "");
+        const QModelIndex current = list_->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_GE(focus->child, 0) << "the list was told, not its current row";
+        EXPECT_EQ(focus->name, current.data().toString());
+
+        const int before = current.row();
+        KeyToActiveWindow(before == 0 ? Qt::Key_Down : Qt::Key_Up);
+        EXPECT_NE(list_->currentIndex().row(), before);
+        EXPECT_EQ(SelectedRow(), list_->currentIndex().row());
+    }
+    EXPECT_TRUE(completionSeen) << "the completion list never opened";
+}
+
+// Closing the window by its title bar asks about unsaved changes; after
+// "Abbrechen" the window stays, and the list has the keyboard again.
+TEST_F(KeyboardTest, TheListHasTheKeyboardAfterAClosingThatWasCancelled) {
+    Open(Path("adressen.csv"));
+    ClickRow(1);
+    Run("EditDeleteCmd");
+    script_->Then(Click(QStringLiteral("Abbrechen")));
+    form_->close();
+    EXPECT_TRUE(form_->isVisible());
+    EXPECT_TRUE(BackInTheList());
+}
+
+// --- The birthday picker ---------------------------------------------------
+
+class BirthdayTest : public KeyboardTest {
+protected:
+    // Adds an entry and, in the dialog, goes to the picker (the last
+    // control, one Shift+Tab from the name box) and runs `user` there.
+    void InThePicker(const std::function<void(QDateEdit*)>& user) {
+        script_->Then([this, user](QWidget* w) {
+            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+            QWidget* name = w->findChild<QWidget*>(QStringLiteral("EName"));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+            KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
+            QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 1000);
+            EXPECT_EQ(QApplication::focusWidget(), picker)
+                << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
+            if (picker && QApplication::focusWidget() == picker) user(picker);
+            // A step that failed may have left the calendar open; the
+            // dialog closes all the same, so the test fails, not hangs.
+            if (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+            static_cast<QDialog*>(w)->done(2);
+        });
+        Run("EditAddCmd");
+    }
+    static QWidget* Calendar(QDateEdit* picker) {
+        return picker->calendarWidget() ? picker->calendarWidget()->window() : nullptr;
+    }
+};
+
+TEST_F(BirthdayTest, AltDownAndF4OpenTheCalendarAndEscClosesItWithoutAChange) {
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers mod;
+    } openers[] = {{Qt::Key_Down, Qt::AltModifier}, {Qt::Key_F4, Qt::NoModifier}};
+    for (const auto& o : openers) {
+        SCOPED_TRACE(QKeySequence(o.key | o.mod).toString().toStdString());
+        InThePicker([&](QDateEdit* picker) {
+            KeyToActiveWindow(o.key, o.mod);
+            QWidget* calendar = Calendar(picker);
+            ASSERT_TRUE(calendar && calendar->isVisible()) << "the calendar did not open";
+            EXPECT_EQ(QApplication::activePopupWidget(), calendar);
+            EXPECT_EQ(picker->date(), QDate(2015, 2, 11)) << "the key changed the date";
+            // The arrows move the day in the calendar; Esc drops the move.
+            KeyToActiveWindow(Qt::Key_Right);
+            KeyToActiveWindow(Qt::Key_Down);
+            EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2015, 2, 19));
+            KeyToActiveWindow(Qt::Key_Escape);
+            EXPECT_FALSE(calendar->isVisible());
+            EXPECT_EQ(picker->date(), QDate(2015, 2, 11));
+            EXPECT_EQ(QApplication::focusWidget(), picker);
+            // Opened again, Enter takes the day that has the focus.
+            KeyToActiveWindow(o.key, o.mod);
+            ASSERT_TRUE(calendar->isVisible());
+            KeyToActiveWindow(Qt::Key_Left);
+            KeyToActiveWindow(Qt::Key_Return);
+            EXPECT_FALSE(calendar->isVisible());
+            EXPECT_EQ(picker->date(), QDate(2015, 2, 10));
+            // Alt+Up and F4 close it as Enter does.
+            for (const auto& closer : openers) {
+                if (closer.key == Qt::Key_Down) {
+                    KeyToActiveWindow(o.key, o.mod);
+                    KeyToActiveWindow(Qt::Key_Right);
+                    KeyToActiveWindow(Qt::Key_Up, Qt::AltModifier);
+                } else {
+                    KeyToActiveWindow(o.key, o.mod);
+                    KeyToActiveWindow(Qt::Key_Right);
+                    KeyToActiveWindow(closer.key, closer.mod);
+                }
+                EXPECT_FALSE(calendar->isVisible());
+            }
+            EXPECT_EQ(picker->date(), QDate(2015, 2, 12));
+        });
+    }
+}
+
+TEST_F(BirthdayTest, TheFocusedDayIsHeardWithItsMonthAndYear) {
+    if (!Listening()) GTEST_SKIP() << "no accessibility bus: run through tests/ui/accessibility-bus.sh";
+    InThePicker([&](QDateEdit*) {
+        KeyToActiveWindow(Qt::Key_F4);
+        const struct {
+            Qt::Key key;
+            const char* heard;
+        } steps[] = {
+            {Qt::Key_Right, "12. Februar 2015"},  {Qt::Key_Down, "19. Februar 2015"},
+            {Qt::Key_Down, "26. Februar 2015"},   {Qt::Key_Down, "5. M\xC3\xA4rz 2015"},
+            {Qt::Key_Left, "4. M\xC3\xA4rz 2015"}, {Qt::Key_PageUp, "4. Februar 2015"},
+        };
+        for (const auto& s : steps) {
+            events_.clear();
+            KeyToActiveWindow(s.key);
+            QTest::qWait(10);
+            const Heard* focus = LastFocus();
+            ASSERT_TRUE(focus) << s.heard;
+            // What the screen reader reads of the focused object once told.
+            QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(focus->object);
+            ASSERT_TRUE(focused);
+            if (focus->child >= 0 && focused->child(focus->child)) focused = focused->child(focus->child);
+            EXPECT_EQ(focused->text(QAccessible::Name).toStdString(), s.heard);
+            EXPECT_TRUE(focused->state().focusable);
+        }
+        KeyToActiveWindow(Qt::Key_Escape);
+    });
+}
+
+// The part of the date the arrow keys change is told as the picker's
+// description, with the whole date, whenever the part or the date changes.
+TEST_F(BirthdayTest, ThePartThatChangesIsHeard) {
+    if (!Listening()) GTEST_SKIP() << "no accessibility bus: run through tests/ui/accessibility-bus.sh";
+    InThePicker([&](QDateEdit* picker) {
+        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        const struct {
+            Qt::Key key;
+            const char* heard;
+        } steps[] = {
+            {Qt::Key_Up, "Tag: 12. Februar 2015"},   {Qt::Key_Right, "Monat: 12. Februar 2015"},
+            {Qt::Key_Up, "Monat: 12. M\xC3\xA4rz 2015"}, {Qt::Key_Right, "Jahr: 12. M\xC3\xA4rz 2015"},
+            {Qt::Key_Down, "Jahr: 12. M\xC3\xA4rz 2014"}, {Qt::Key_Left, "Monat: 12. M\xC3\xA4rz 2014"},
+        };
+        for (const auto& s : steps) {
+            events_.clear();
+            KeyToActiveWindow(s.key);
+            QTest::qWait(10);
+            bool told = false;
+            for (const Heard& h : events_)
+                told |= h.type == QAccessible::DescriptionChanged && h.object == picker &&
+                        h.description.toStdString() == s.heard;
+            EXPECT_TRUE(told) << s.heard;
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString(),
+                      s.heard);
+        }
+        // Its name stays the caption.
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), "Geburtstag");
+    });
+}
+
+// --- The About box -----------------------------------------------------------
+
+TEST_F(KeyboardTest, TheAboutBoxIsHeardWholeAndItsPictureIsNamed) {
+    QString description, picture;
+    script_->Then([&](QWidget* w) {
+        QAccessibleInterface* box = QAccessible::queryAccessibleInterface(w);
+        description = box->text(QAccessible::Description);
+        picture = QAccessible::queryAccessibleInterface(w->findChild<QWidget*>(QStringLiteral("ProgramIcon")))
+                      ->text(QAccessible::Name);
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    Run("HelpAboutItem");
+    EXPECT_EQ(description, "Quorvel, Version 1.0, Kommentare:");
+    EXPECT_EQ(picture, "Fackel vor einem Kuppelbau");
+}
+
+// --- Every window's tree -----------------------------------------------------
+
+// Roles that only hold or separate other objects, or hold data the user
+// typed (a cell may be empty), and need no name of their own.
+bool MayBeUnnamed(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Client:
+    case QAccessible::Pane:
+    case QAccessible::Grouping:
+    case QAccessible::Separator:
+    case QAccessible::ToolBar:
+    case QAccessible::MenuBar:
+    case QAccessible::Cell:
+    case QAccessible::Row:
+    case QAccessible::RowHeader:
+    case QAccessible::ScrollBar:
+    case QAccessible::EditableText:  // named through its caption where it has one
+    case QAccessible::SpinBox:
+        return true;
+    default: return false;
+    }
+}
+
+QString Describe(QAccessibleInterface* node) {
+    QObject* o = node->object();
+    return (o ? o->objectName() + QLatin1Char(' ') + QLatin1String(o->metaObject()->className())
+              : QStringLiteral("(no object)")) +
+           QStringLiteral(" role 0x") + QString::number(node->role(), 16);
+}
+
+// Every object under `node`, hidden ones too (assistive tools list them),
+// that is a control without a name, or a frame of mere decoration that
+// claims to be one ("Rahmen").
+void Nameless(QAccessibleInterface* node, QStringList& out, int depth = 0) {
+    if (!node || depth > 12) return;
+    const bool unnamed = node->text(QAccessible::Name).trimmed().isEmpty();
+    if (node->role() == QAccessible::Border || (unnamed && !MayBeUnnamed(node->role()))) out << Describe(node);
+    for (int i = 0; i < node->childCount(); ++i) Nameless(node->child(i), out, depth + 1);
+}
+
+TEST_F(BirthdayTest, NoWindowHasAnUnnamedControlOrAFrameThatClaimsToBeOne) {
+    // The tool bar's button for buttons without room shows only in a
+    // narrow window.
+    form_->resize(120, form_->height());
+    QCoreApplication::processEvents();
+    QStringList main, data, calendar, about;
+    Nameless(QAccessible::queryAccessibleInterface(form_.get()), main);
+    InThePicker([&](QDateEdit* picker) {
+        Nameless(QAccessible::queryAccessibleInterface(picker->window()), data);
+        KeyToActiveWindow(Qt::Key_F4);
+        Nameless(QAccessible::queryAccessibleInterface(Calendar(picker)), calendar);
+        KeyToActiveWindow(Qt::Key_Escape);
+    });
+    script_->Then([&](QWidget* w) {
+        Nameless(QAccessible::queryAccessibleInterface(w), about);
+        QTest::keyClick(w, Qt::Key_Return);
+    });
+    Run("HelpAboutItem");
+    EXPECT_EQ(main.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(data.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(calendar.join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(about.join(QStringLiteral(", ")).toStdString(), "");
+    // The separators are separators.
+    for (const char* name : {"ToolButton1", "ToolButton2", "ToolButton3"}) {
+        QWidget* line = form_->findChild<QWidget*>(QLatin1String(name));
+        ASSERT_TRUE(line) << name;
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(line)->role(), QAccessible::Separator) << name;
+    }
+}
+
+}  // namespace

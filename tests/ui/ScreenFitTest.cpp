@@ -1,0 +1,121 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Windows that fit the screen they open on: at their designed places where
+// those fit, else moved, and the main window shrunk, into the screen's free
+// area; at 1.5 and 2 times the size on a 1280 x 800 screen.
+#include <QDateEdit>
+#include <QScreen>
+#include <QTemporaryFile>
+
+#include "ChildTest.h"
+#include "MainWindowHarness.h"
+#include "ScreenFit.h"
+
+namespace {
+
+using namespace windowtest;
+
+TEST(FitIntoArea, MovesOnlyAsFarAsNeededAndShrinksOnlyWhatIsTooLarge) {
+    const QRect area(0, 30, 640, 370);  // a panel of 30 along the top
+    const struct {
+        const char* what;
+        QRect outer, fitted;
+    } cases[] = {
+        {"fits", {270, 129, 300, 200}, {270, 129, 300, 200}},
+        {"fits exactly", {0, 30, 640, 370}, {0, 30, 640, 370}},
+        {"past the right edge", {500, 100, 300, 200}, {340, 100, 300, 200}},
+        {"past the bottom", {100, 300, 300, 200}, {100, 200, 300, 200}},
+        {"past both", {600, 390, 300, 200}, {340, 200, 300, 200}},
+        {"left of and above the area", {-50, 0, 300, 200}, {0, 30, 300, 200}},
+        {"wider than the area", {270, 129, 721, 200}, {0, 129, 640, 200}},
+        {"larger than the area", {270, 129, 721, 454}, {0, 30, 640, 370}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quorvel::FitIntoArea(c.outer, area), c.fitted) << c.what;
+}
+
+// On each axis a window either keeps its designed place or, where that
+// reaches past the area, touches the area's far edge; only a window larger
+// than the area is shrunk, to the area.
+// The place is the window's with its frame: `frame` as shown, `client` its
+// client area as shown, `designedClient` as designed.
+void ExpectFitted(const QRect& frame, const QRect& client, const QRect& designedClient, const QRect& area,
+                  const char* what) {
+    SCOPED_TRACE(what);
+    const QMargins margins(client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+                           frame.bottom() - client.bottom());
+    const QRect shown = frame;
+    // Where the window is left at its designed place, the frame goes round it.
+    const QRect designed = designedClient.marginsAdded(margins);
+    EXPECT_TRUE(area.contains(shown)) << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height();
+    if (designed.right() <= area.right())
+        EXPECT_EQ(shown.left(), designed.left());
+    else if (designed.width() <= area.width())
+        EXPECT_EQ(shown.right(), area.right());
+    if (designed.bottom() <= area.bottom())
+        EXPECT_EQ(shown.top(), designed.top());
+    else if (designed.height() <= area.height())
+        EXPECT_EQ(shown.bottom(), area.bottom());
+    EXPECT_EQ(shown.width(), std::min(designed.width(), area.width()));
+    EXPECT_EQ(shown.height(), std::min(designed.height(), area.height()));
+}
+
+class ScreenFitTest : public MainWindowHarness {};
+
+TEST_F(ScreenFitTest, WindowsFitAScreenScaledBy1Point5And2) {
+    const QByteArray scale = qgetenv("QUORVEL_SCALE_CHILD");
+    if (scale.isEmpty()) {
+        // A 1280 x 800 screen, and Qt scales every window by the factor.
+        QTemporaryFile screen(QDir::tempPath() + QStringLiteral("/screen-XXXXXX.json"));
+        ASSERT_TRUE(screen.open());
+        screen.write(R"({"screens": [{"name": "wide", "width": 1280, "height": 800, "logicalDpi": 96}]})");
+        screen.close();
+        for (const char* factor : {"1.5", "2"}) {
+            SCOPED_TRACE(factor);
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + screen.fileName());
+            env.insert(QStringLiteral("QT_SCALE_FACTOR"), QLatin1String(factor));
+            env.insert(QStringLiteral("QUORVEL_SCALE_CHILD"), QLatin1String(factor));
+            ExpectPassesInChild(QStringLiteral("ScreenFitTest.WindowsFitAScreenScaledBy1Point5And2"), env, 60000);
+        }
+        return;
+    }
+    const QRect area = form_->screen()->availableGeometry();
+    EXPECT_EQ(area.width(), qRound(1280 / scale.toDouble()));
+    ExpectFitted(form_->frameGeometry(), form_->geometry(), QRect(270, 129, 713, 427), area, "main window");
+
+    // The data dialog at its designed place, then where the user left it,
+    // unless that reaches past the edge.
+    QRect first, firstClient, second;
+    script_->Then([&](QWidget* w) {
+        first = w->frameGeometry();
+        firstClient = w->geometry();
+        w->move(area.right() - 40, area.top() + 10);  // the user drags it half off the screen
+        static_cast<QDialog*>(w)->done(2);
+    });
+    script_->Then([&](QWidget* w) {
+        second = w->frameGeometry();
+        static_cast<QDialog*>(w)->done(2);
+    });
+    Run("EditAddCmd");
+    Run("EditAddCmd");
+    ExpectFitted(first, firstClient, QRect(726, 126, 264, 247), area, "data dialog");
+    EXPECT_EQ(second.topLeft(), QPoint(area.right() + 1 - second.width(), area.top() + 10));
+
+    // The About box, centred, then dragged half off the screen.
+    QRect about, aboutAgain;
+    script_->Then([&](QWidget* w) {
+        about = w->frameGeometry();
+        w->move(area.left() + 10, area.bottom() - 40);
+        static_cast<QDialog*>(w)->done(1);
+    });
+    script_->Then([&](QWidget* w) {
+        aboutAgain = w->frameGeometry();
+        static_cast<QDialog*>(w)->done(1);
+    });
+    Run("HelpAboutItem");
+    Run("HelpAboutItem");
+    EXPECT_TRUE(area.contains(about));
+    EXPECT_EQ(aboutAgain.topLeft(), QPoint(area.left() + 10, area.bottom() + 1 - aboutAgain.height()));
+}
+
+}  // namespace
