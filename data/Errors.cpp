@@ -15,6 +15,7 @@ std::string EInOutError::MessageFor(int code) {
     case 3: return "Ung\xFCltiger Dateiname";
     case 4: return "Zu viele ge\xF6" "ffnete Dateien";
     case 5: return "Dateizugriff verweigert";
+    case kFileChanged: return "Die Datei wurde seit dem letzten \xD6" "ffnen oder Speichern von einem anderen Programm ge\xE4ndert und bleibt unver\xE4ndert";
     case kSaveLocked: return "Die Datei wird gerade von einem anderen Programm gespeichert und bleibt unver\xE4ndert";
     default: return "E/A-Fehler " + std::to_string(code);
     }

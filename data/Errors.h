@@ -37,8 +37,19 @@ private:
 // than it waits (the file is left as it is).
 constexpr int kSaveLocked = 33;
 
+// The code of a save that found another file at the name than the one it
+// was to replace (one changed, replaced or made since it was last read or
+// written): nothing is written, and the caller asks the user.
+constexpr int kFileChanged = 1006;
+
 // A text that is no valid date, or a date a control refuses.
 class EConvertError : public Error {
+public:
+    using Error::Error;
+};
+
+// Text typed into a field that the address file cannot keep.
+class EInputError : public Error {
 public:
     using Error::Error;
 };

@@ -75,7 +75,7 @@ const std::string M = "Maier,Bernd,,20000 Hamburg,,,,";
 const std::string Z = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
 
 // Birthdays are read under German settings on a fixed day; the 100-year
-// window then runs from 1974 to 2073.
+// window then runs from 1925 to 2024.
 const QDate kToday(2024, 6, 15);
 
 class EntryCommands : public MainWindowHarness {
@@ -127,19 +127,19 @@ TEST_F(EntryCommands, AddPlacesTheNewRowAndLeavesTheSelectionAlone) {
         {"a name, sorted by PLZ / Ort",
          {quorvel::FieldPLZ},
          Fill({{"EName", "Neu"}, {"EPLZ", "05000 Aachen"}}),
-         {"Neu,,,05000 Aachen,,,15.06.24,", B, M, Z},
+         {"Neu,,,05000 Aachen,,,,", B, M, Z},
          true},
         {"a name, sorted by first name",
          {quorvel::FieldVName},
          Fill({{"EName", "Neu"}, {"EVName", "Bert"}}, "BOK"),
-         {Z, M, "Neu,Bert,,,,,15.06.24,", B},
+         {Z, M, "Neu,Bert,,,,,,", B},
          true},
         {"an empty name, sorted by name ascending",
          {},
          Fill({{"EVName", "Ada"}}),
-         {B, M, Z, ",Ada,,,,,15.06.24,"},
+         {B, M, Z, ",Ada,,,,,,"},
          true},
-        {"nothing typed", {}, Fill({}), {B, M, Z, ",,,,,,15.06.24,"}, true},
+        {"nothing typed", {}, Fill({}), {B, M, Z, ",,,,,,,"}, true},
         {"Abbrechen", {}, Fill({{"EName", "Neu"}}, "BCancel"), {B, M, Z}, false},
     };
     for (const auto& c : cases) {
@@ -165,7 +165,7 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Select("Beck");
     script_->Then(Fill({{"EPLZ", "90000 Passau"}}));
     Key(list_, Qt::Key_Return);
-    const std::string beck = "Beck,Carl,,90000 Passau,,,15.06.24,";
+    const std::string beck = "Beck,Carl,,90000 Passau,,,,";
     EXPECT_EQ(Rows(), Lines({beck, M, Z}));
     EXPECT_EQ(SelectedName(), "Beck");
     EXPECT_TRUE(Doc().Modified);
@@ -174,16 +174,16 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Run("FileSaveCmd");
     EXPECT_FALSE(Doc().Modified);
     EXPECT_EQ(ReadBytes(Path("people.csv")),
-              "Beck,Carl,,90000 Passau,,,15.06.24,\r\n"
+              "Beck,Carl,,90000 Passau,,,,\r\n"
               "Maier,Bernd,,20000 Hamburg,,,,\r\n"
               "Zander,Anna,,80000 M\xFC" "nchen,,,,\r\n");
 
     // OK with nothing changed is a change, yet nothing moves; the empty
-    // birthday became today's date.
+    // birthday stays empty.
     Select("Zander");
     script_->Then(Fill({}));
     Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
-    const std::string zander = "Zander,Anna,,80000 M\xC3\xBCnchen,,,15.06.24,";
+    const std::string zander = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
     EXPECT_EQ(Rows(), Lines({beck, M, zander}));
     EXPECT_TRUE(Doc().Modified);
 
@@ -191,7 +191,7 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Select("Maier");
     script_->Then(Fill({{"EName", "Mayer"}}, "BOK"));
     Run("EditEditCmd");
-    EXPECT_EQ(Rows(), Lines({"Mayer,Bernd,,20000 Hamburg,,,15.06.24,", zander, beck}));
+    EXPECT_EQ(Rows(), Lines({"Mayer,Bernd,,20000 Hamburg,,,,", zander, beck}));
     EXPECT_EQ(SelectedName(), "Mayer");
 }
 
@@ -203,9 +203,9 @@ TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
         const char* stored;
     } cases[] = {
         {"24.12.1970", {1970, 12, 24}, "BOK", "24.12.70"},
-        {"24.12.70", {2070, 12, 24}, "BOK", "24.12.70"},
+        {"24.12.70", {1970, 12, 24}, "BOK", "24.12.70"},
         {"24.12", {2024, 12, 24}, "BOK", "24.12.24"},
-        {"", kToday, "BOK", "15.06.24"},
+        {"", kToday, "BOK", ""},  // the untouched picker invents no birthday
         {"", kToday, "BCancel", ""},
         {"24.12.1970", {1970, 12, 24}, "BCancel", "24.12.1970"},
     };
@@ -250,8 +250,8 @@ TEST_F(EntryCommands, SavedFileHoldsWhatAddEditAndDeleteLeft) {
     Run("FileSaveCmd");
     EXPECT_FALSE(Doc().Modified);
     EXPECT_EQ(ReadBytes(Path("saved.csv")),
-              "Maier,Bernd,Hauptstr. 1,,0123,0170,15.06.24,\r\n"
-              "Zander,Anne,,80000 M\xFCnchen,,,15.06.24,\r\n");
+              "Maier,Bernd,Hauptstr. 1,,0123,0170,,\r\n"
+              "Zander,Anne,,80000 M\xFCnchen,,,,\r\n");
 }
 
 TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {

@@ -243,7 +243,7 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
         Key(Qt::Key_Tab);
         Type(QStringLiteral("Hans"));
         Key(Qt::Key_Tab);
-        Type(QString::fromUtf8("Stra\xC3\x9F" "e 1, Hinterhaus"));
+        Type(QString::fromUtf8("Stra\xC3\x9F" "e 1 \xC2\xB7 Hinterhaus"));
         Tabs(4);
         Type(QStringLiteral("h@example.org"));
         Key(Qt::Key_Return);
@@ -252,15 +252,16 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
     const AddressEntry e = form.StoreEntry();
     EXPECT_EQ(e.Name, "M\xFCller");
     EXPECT_EQ(e.VName, "Hans");
-    EXPECT_EQ(e.Str, "Stra\xDF" "e 1, Hinterhaus");
+    EXPECT_EQ(e.Str, "Stra\xDF" "e 1 \xB7 Hinterhaus");
     EXPECT_EQ(e.PLZ, "");
     EXPECT_EQ(e.Email, "h@example.org");
 }
 
-TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndTodaysBirthday) {
+TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndNoBirthday) {
     form.LoadEntry(Entry("A", "B", "C", "D", "E", "F", "", "G"));
     form.ClearEntry();
-    const AddressEntry expected = Entry("", "", "", "", "", "", Birthday(QDate::currentDate()), "");
+    EXPECT_EQ(PickerDate(), QDate::currentDate());  // where the picker starts
+    const AddressEntry expected = Entry("", "", "", "", "", "", "", "");
     EXPECT_EQ(form.StoreEntry(), expected);
     EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
     EXPECT_EQ(form.StoreEntry(), expected);
@@ -298,22 +299,22 @@ TEST_F(DataForm, LoadedEntryComesBackByteForByte) {
 }
 
 // Birthday texts under German settings in 2024: the 100-year window runs
-// from 1974 to 2073.
+// from 1925 to 2024.
 TEST_F(DataForm, BirthdaysUnderGermanSettings) {
     German(QDate(2024, 6, 15));
     struct Case { std::string text; QDate shown; std::string stored; };
     const Case cases[] = {
         {"24.12.80", {1980, 12, 24}, "24.12.80"},
-        {"24.12.70", {2070, 12, 24}, "24.12.70"},
+        {"24.12.70", {1970, 12, 24}, "24.12.70"},
         {"24.12.1970", {1970, 12, 24}, "24.12.70"},
         {"24.12", {2024, 12, 24}, "24.12.24"},
         {" 1 . 2 . 85 ", {1985, 2, 1}, "01.02.85"},
         {"24.12.80.", {1980, 12, 24}, "24.12.80"},
-        {"5.3.74", {1974, 3, 5}, "05.03.74"},
-        {"5.3.73", {2073, 3, 5}, "05.03.73"},
+        {"5.3.25", {1925, 3, 5}, "05.03.25"},
+        {"5.3.24", {2024, 3, 5}, "05.03.24"},
         {"29.2.2000", {2000, 2, 29}, "29.02.00"},
         {"1.1.1601", {1601, 1, 1}, "01.01.01"},
-        {"", {2024, 6, 15}, "15.06.24"},
+        {"", {2024, 6, 15}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
@@ -323,14 +324,15 @@ TEST_F(DataForm, BirthdaysUnderGermanSettings) {
     }
 }
 
-TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyTakesToday) {
+TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyShowsTodayButStaysEmpty) {
     German();
     const QDate today = QDate::currentDate();
     form.LoadEntry(Entry("N", "", "", "", "", "", "24.12", ""));
     EXPECT_EQ(PickerDate(), QDate(today.year(), 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, Birthday(QDate(today.year(), 12, 24)));
     form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
-    EXPECT_EQ(form.StoreEntry().Geb, Birthday(today));
+    EXPECT_EQ(PickerDate(), today);
+    EXPECT_EQ(form.StoreEntry().Geb, "");
 }
 
 TEST_F(DataForm, BadBirthdayFailsAndKeepsThePickerDate) {
@@ -369,10 +371,10 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
     TDataForm::ShortDateFormat = [&format] { return format; };
     struct Case { QString format; std::string text; QDate shown; };
     const Case cases[] = {
-        {QStringLiteral("M/d/yy"), "3/5/70", {2070, 3, 5}},
+        {QStringLiteral("M/d/yy"), "3/5/70", {1970, 3, 5}},
         {QStringLiteral("M/d/yy"), "12/24", {2024, 12, 24}},
         {QStringLiteral("yyyy-MM-dd"), "1985-02-01", {1985, 2, 1}},
-        {QStringLiteral("dd.MM.yyyy"), "05.03.70", {2070, 3, 5}},
+        {QStringLiteral("dd.MM.yyyy"), "05.03.70", {1970, 3, 5}},
         {QStringLiteral("MM.dd.yy"), "05.03.80", {1980, 5, 3}},
         {QStringLiteral("d MMM yyyy"), "24.12.80", {1980, 12, 24}},
     };
@@ -386,8 +388,9 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
     format = QStringLiteral("M/d/yy");
     EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.80", "")), quorvel::EConvertError);
     Show(form, [](QWidget* dialog) {
+        // with the year in four digits, so the century shows
         EXPECT_EQ(dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->displayFormat(),
-                  QStringLiteral("M/d/yy"));
+                  QStringLiteral("M/d/yyyy"));
     });
 }
 
