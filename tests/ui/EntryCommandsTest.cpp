@@ -4,6 +4,7 @@
 // into as a user types: where rows go, what stays selected, what the
 // birthday becomes, what a saved file holds afterwards, and that nothing
 // changes the list while a print job reads it.
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QToolBar>
@@ -296,6 +297,66 @@ TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
     Run("EditAddCmd");
     EXPECT_EQ(Column(0).first().toStdString(), "N0999");
     EXPECT_TRUE(Doc().Modified);
+}
+
+}  // namespace
+
+namespace {
+
+// Refused input stores nothing: the dialog stays open until the text is one
+// the file can keep, or is cancelled, and the saved file reads back with
+// every entry and every field in its place.
+TEST_F(EntryCommands, RefusedInputStoresNothingAndTheFileReadsBackWhole) {
+    Fresh();
+    QString said;
+    const auto pasteInPlz = [&](const QString& text, bool thenFix) {
+        return [&, text, thenFix](QWidget* dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+            for (int i = 0; i < BoxIndex("EPLZ"); ++i) KeyIn(dialog, Qt::Key_Tab);
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return ADD_FAILURE() << "no error box";
+                said = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+            KeyIn(dialog, Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+            if (!thenFix) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BCancel")), Qt::LeftButton);
+                return;
+            }
+            // The comma is marked: typing replaces it.
+            TypeIn(dialog, QStringLiteral(" -"));
+            KeyIn(dialog, Qt::Key_Return);
+        };
+    };
+    Select("Maier");
+    script_->Then(pasteInPlz(QStringLiteral("Berlin, Mitte"), false));
+    Run("EditEditCmd");
+    EXPECT_TRUE(script_->Done());
+    EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9EPLZ / Ort\xE2\x80\x9C enth\xC3\xA4lt ein Komma. Kommas "
+                                      "trennen in der Adressdatei die Felder und k\xC3\xB6nnen in keinem Feld "
+                                      "stehen."));
+    EXPECT_EQ(Rows(), Lines({B, M, Z}));
+    EXPECT_FALSE(Doc().Modified);
+
+    script_->Then(Fill({{"EName", "Neu"}, {"EVName", "Ida"}}));
+    Run("EditAddCmd");
+    Select("Neu");
+    script_->Then(pasteInPlz(QStringLiteral("10115 Berlin, Mitte"), true));
+    Run("EditEditCmd");
+    EXPECT_TRUE(script_->Done());
+    Run("FileSaveCmd");
+    const std::string saved = ReadBytes(Path("people.csv"));
+    EXPECT_EQ(saved,
+              "Beck,Carl,,10000 Berlin,,,,\r\nMaier,Bernd,,20000 Hamburg,,,,\r\n"
+              "Neu,Ida,,10115 Berlin - Mitte,,,,\r\nZander,Anna,,80000 M\xFCnchen,,,,\r\n");
+    Open(Path("people.csv"));
+    EXPECT_EQ(Rows(), Lines({B, M, "Neu,Ida,,10115 Berlin - Mitte,,,,", Z}));
 }
 
 }  // namespace

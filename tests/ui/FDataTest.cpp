@@ -3,6 +3,8 @@
 // The data entry dialog, driven as a user drives it: keys go to the widget
 // that has the focus while the dialog runs modally.
 #include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -412,6 +414,160 @@ TEST(DataFormSystemSettings, GermanRegionalSettingsReadGermanBirthdays) {
     EXPECT_EQ(form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date(), QDate(1970, 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
     EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "12/24/70", "")), quorvel::EConvertError);
+}
+
+}  // namespace
+
+namespace {
+
+// What the file cannot keep, pasted into each box: the dialog stays open,
+// says which field and which character, and marks it in its box.
+TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
+    const QString comma = QString::fromUtf8(
+        " enth\xC3\xA4lt ein Komma. Kommas trennen in der Adressdatei die Felder und k\xC3\xB6nnen in keinem Feld "
+        "stehen.");
+    const QString control = QString::fromUtf8(
+        ". Steuerzeichen wie Tabulator, Zeilenumbruch oder Strg+Z k\xC3\xB6nnen in der Adressdatei in keinem Feld "
+        "stehen.");
+    const QString codePage = QString::fromUtf8(
+        ", das die Adressdatei nicht speichern kann. Sie speichert nur die Zeichen des westeurop\xC3\xA4ischen "
+        "Zeichensatzes Windows-1252.");
+    const struct {
+        QString pasted;
+        QString says;  // after the field's name
+        qsizetype at;  // the marked character
+        int length;
+    } kinds[] = {
+        {QStringLiteral("Komma, Test"), comma, 5, 1},
+        {QStringLiteral("\x1A" "Ctrl-Z"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: Strg+Z (U+001A)") + control, 0, 1},
+        {QStringLiteral("Tab\tTab"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: ein Tabulator (U+0009)") + control, 3, 1},
+        {QStringLiteral("Zeile\nZwei"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: ein Zeilenumbruch (U+000A)") + control, 5, 1},
+        {QString::fromUtf8("\xC5\x9E" "erif"),
+         QString::fromUtf8(" enth\xC3\xA4lt das Zeichen U+015E (ein \xE2\x80\x9ES\xE2\x80\x9C mit Zusatzzeichen)") + codePage, 0, 1},
+        {QString::fromUtf8("A\xF0\x9F\x98\x80"), QStringLiteral(" enth\u00E4lt das Zeichen U+1F600") + codePage, 1, 2},
+        {QStringLiteral("x\u0081"), QStringLiteral(" enth\u00E4lt das Zeichen U+0081") + codePage, 1, 1},
+    };
+    const struct { const char* box; const char* caption; } fields[] = {
+        {"EName", "Name"},       {"EVName", "Vorname"}, {"EStr", "Strasse"}, {"EPLZ", "PLZ / Ort"},
+        {"ETel", "Telefon"},     {"EHandy", "Handy"},   {"EEmail", "E-Mail"},
+    };
+    for (const auto& f : fields) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(f.box) + " '" + k.pasted.toStdString() + "'");
+            form.LoadEntry(Entry("Alt", "", "", "", "", "", "", ""));
+            QString said, focus, marked;
+            const Showing s = Show(form, [&](QWidget* dialog) {
+                Tabs(TabIndex(QLatin1String(f.box)));
+                QApplication::clipboard()->setText(k.pasted);
+                Key(Qt::Key_V, Qt::ControlModifier);
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return ADD_FAILURE() << "no error box";
+                    said = box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
+                Key(Qt::Key_Return);
+                // The window manager's part: the dialog active again.
+                dialog->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+                focus = FocusName(dialog);
+                auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(f.box));
+                marked = edit->selectedText();
+                EXPECT_EQ(edit->selectionStart(), k.at);
+            });
+            EXPECT_TRUE(s.leftOpen);
+            EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9E") + QLatin1String(f.caption) +
+                                QString::fromUtf8("\xE2\x80\x9C") + k.says);
+            EXPECT_EQ(focus, QLatin1String(f.box));
+            EXPECT_EQ(marked, k.pasted.mid(k.at, k.length));
+        }
+    }
+}
+
+// What came from the file and was left alone is stored as it came, even what
+// the dialog would refuse if typed.
+TEST_F(DataForm, UnchangedFieldsFromTheFileAreNotChecked) {
+    const AddressEntry entry = Entry("Tab\tName", "\x1A" "x", "x\x81y", "", "", "", "", "");
+    form.LoadEntry(entry);
+    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(form.StoreEntry(), entry);
+}
+
+// An empty birthday stays empty unless the user changes the picker, by keys
+// or by the calendar; a changed date is stored, even when changed back.
+TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
+    German(QDate(2024, 6, 15));
+    QDateEdit* picker = form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+    const struct {
+        const char* what;
+        bool add;
+        std::function<void()> user;
+        std::string stored;
+    } cases[] = {
+        {"Add, OK", true, [] {}, ""},
+        {"Edit, a new phone number, OK", false, [] { Tabs(4); Type(QStringLiteral("0123")); }, ""},
+        {"the day one up", true, [] { Tabs(9); Key(Qt::Key_Up); }, "16.06.24"},
+        {"up and down again", false, [] { Tabs(9); Key(Qt::Key_Up); Key(Qt::Key_Down); }, "15.06.24"},
+        {"a day picked in the calendar", true,
+         [picker] {
+             Tabs(9);
+             QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+             QWidget* popup = QApplication::activePopupWidget();
+             if (!popup) return (void)(ADD_FAILURE() << "no calendar");
+             QWidget* days = popup->focusWidget();
+             QTest::keyClick(days ? days : popup, Qt::Key_Right);
+             QTest::keyClick(days ? days : popup, Qt::Key_Return);
+             // The window manager's part: the dialog active again, the
+             // focus back in the picker.
+             QWidget* dialog = picker->window();
+             dialog->activateWindow();
+             EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+             picker->setFocus(Qt::PopupFocusReason);
+         },
+         "16.06.24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.add) form.ClearEntry();
+        else form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+        EXPECT_EQ(PickerDate(), QDate(2024, 6, 15));  // where the picker starts
+        EXPECT_EQ(Show(form, [&](QWidget*) {
+                      c.user();
+                      Key(Qt::Key_Tab);  // to the name box, where Enter is OK
+                      Key(Qt::Key_Return);
+                  }).result,
+                  1);
+        EXPECT_EQ(form.StoreEntry().Geb, c.stored);
+    }
+}
+
+// Two-digit years lie in the 100 years that end with the current year; the
+// picker shows and takes the year in four digits; the text stored stays
+// "dd.mm.yy".
+TEST_F(DataForm, BirthdaysLieInThePastAndThePickerShowsTheirCentury) {
+    for (const auto& [today, shown] : {std::pair{QDate(2024, 6, 15), QDate(1970, 12, 24)},
+                                       std::pair{QDate(2071, 1, 1), QDate(2070, 12, 24)}}) {
+        SCOPED_TRACE(today.toString().toStdString());
+        German(today);
+        form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.70", ""));
+        EXPECT_EQ(PickerDate(), shown);
+        EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
+    }
+    German(QDate(2024, 6, 15));
+    form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+    QString text;
+    Show(form, [&](QWidget* dialog) {
+        Tabs(9);
+        Type(QStringLiteral("24121960"));
+        text = dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->text();
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(text, QStringLiteral("24.12.1960"));
+    EXPECT_EQ(PickerDate(), QDate(1960, 12, 24));
+    EXPECT_EQ(form.StoreEntry().Geb, "24.12.60");
+    form.LoadEntry(form.StoreEntry());
+    EXPECT_EQ(PickerDate(), QDate(1960, 12, 24));
 }
 
 }  // namespace
