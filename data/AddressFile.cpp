@@ -7,6 +7,7 @@
 #include <new>
 
 #include "AddressList.h"
+#include "Errors.h"
 #include "FileChannel.h"
 #include "ListLoader.h"
 #include "TextChannel.h"
@@ -102,6 +103,12 @@ std::string_view GetField(std::string_view line, int n) {
     return line.substr(start, ends[n] - start);
 }
 
+size_t FirstUnkeptByte(std::string_view field) {
+    for (size_t i = 0; i < field.size(); ++i)
+        if (field[i] == ',' || static_cast<unsigned char>(field[i]) < 0x20) return i;
+    return std::string_view::npos;
+}
+
 void WriteAddresses(const AddressList& list, TextWriter& channel) {
     const size_t n = list.Count();
     std::string_view line;
@@ -146,9 +153,11 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
     CheckIO(channel);
 }
 
-void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading) {
+void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading,
+                     FileIdentity* seen) {
     FileReader channel;
     channel.OpenRead(path);
+    if (seen) *seen = channel.Identity();
     CheckIO(channel);
     if (reading) *reading = true;
     ReadAddresses(list, channel, sort);
@@ -159,6 +168,22 @@ void LoadAddressFile(AddressList& list, const std::string& path, SortState sort,
 void SaveAddressFile(const AddressList& list, const std::string& path) {
     FileWriter channel;
     SaveAddressFile(list, path, channel);
+}
+
+bool SaveAddressFile(const AddressList& list, const std::string& path, FileIdentity& seen) {
+    FileWriter channel;
+    channel.Create(path, seen);
+    if (channel.PendingIOError() == kFileChanged) {
+        channel.TakeIOError();
+        seen = channel.Identity();
+        return false;
+    }
+    CheckIO(channel);
+    WriteAddresses(list, channel);
+    channel.Close();
+    CheckIO(channel);
+    seen = channel.Identity();
+    return true;
 }
 
 void SaveNewAddressFile(const AddressList& list, const std::string& path, const std::string& accessLike) {

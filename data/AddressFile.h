@@ -25,6 +25,12 @@ std::string_view GetField(std::string_view line, int n);
 // it (past the line's end); pieces after the eighth are never used.
 void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]);
 
+// The position of the first byte in a field's text that the file cannot
+// give back as it was written, or npos: a comma would split the field in
+// two, a line end would end the line, a 0x1A at a line's start ends the
+// data; no byte below 0x20 (a tab among them) belongs in an address.
+size_t FirstUnkeptByte(std::string_view field);
+
 // Writes every entry, in display order, as one line to a channel open for
 // writing; checks the pending I/O error after each line.
 void WriteAddresses(const AddressList& list, TextWriter& channel);
@@ -40,8 +46,18 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort);
 // closed, and a save dropped by it leaves the old file as it was.
 // `reading`, when given, becomes true once the file is open and the list has
 // been emptied for its lines: a failure after that has replaced the list.
-void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading = nullptr);
+// `seen`, when given, becomes the file that was opened (none when it could
+// not be), for a later save to check against.
+void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading = nullptr,
+                     FileIdentity* seen = nullptr);
 void SaveAddressFile(const AddressList& list, const std::string& path);
+// Save over the file `seen` describes, as Open or the last save left it
+// (not Known: over whatever is there). True when saved; `seen` is then the
+// file written. False when the name holds another file now (one changed,
+// replaced or made since): nothing is written, and `seen` becomes the file
+// found, so saving again with it replaces that one, unless it changes once
+// more meanwhile. A file that has gone is simply saved.
+bool SaveAddressFile(const AddressList& list, const std::string& path, FileIdentity& seen);
 // Save to a name where no file may be: nothing is ever replaced (a file at
 // the name fails with the code of EEXIST). The file gets the group, mode
 // and access list of `accessLike` where that is a file.

@@ -85,12 +85,9 @@ Date StrToDate(std::string_view text, DateOrder order, char separator, int curre
         case DateOrder::MDY: month = n1; day = n2; year = n3; yearDigits = d3; break;
         case DateOrder::YMD: year = n1; month = n2; day = n3; yearDigits = d1; break;
         }
-        if (yearDigits <= 2) {
-            // The 100-year window that begins 50 years before this year.
-            const int base = currentYear - 50;
-            year += base / 100 * 100;
-            if (year < base) year += 100;
-        }
+        // A birthday lies in the past: a year of one or two digits is the
+        // one of the 100 years ending with this year that ends in them.
+        if (yearDigits <= 2) year = currentYear - ((currentYear - year) % 100 + 100) % 100;
         s.Separator(separator);  // one trailing separator is allowed
     } else {
         year = currentYear;

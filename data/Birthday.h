@@ -22,8 +22,9 @@ enum class DateOrder { DMY, MDY, YMD };
 DateOrder DateOrderFromFormat(std::string_view shortDateFormat);
 
 // Parses a birthday text under the given order and separator; one- and
-// two-digit years fall in the 100-year window starting 50 years before
-// `currentYear`, a missing year is `currentYear`.
+// two-digit years fall in the 100 years that end with `currentYear` (from
+// `currentYear` - 99 on), a missing year is `currentYear`. The current year
+// comes from the caller's clock, so the window can be tested in any year.
 // Throws EConvertError "'<text>' ist kein gültiges Datum".
 Date StrToDate(std::string_view text, DateOrder order, char separator, int currentYear);
 

@@ -30,9 +30,9 @@ private:
 };
 
 // The codes of I/O failures, in the numbering the messages are chosen by.
-// Only the first four and kSaveLocked have texts of their own; every other
-// code, these named ones and any errno passed on as it is, shows as
-// "E/A-Fehler n".
+// Only the first four, kSaveLocked and kFileChanged have texts of their
+// own; every other code, these named ones and any errno passed on as it is,
+// shows as "E/A-Fehler n".
 enum IOCode : int {
     kNoError = 0,
     kFileNotFound = 2,      // "Datei nicht gefunden"
@@ -43,6 +43,10 @@ enum IOCode : int {
     // A save that found its file locked by another save for longer than it
     // waits (the file is left as it is): a text of its own.
     kSaveLocked = 33,
+    // A save that found another file at the name than the one it was to
+    // replace (one changed, replaced or made since it was last read or
+    // written): nothing is written, and the command asks the user.
+    kFileChanged = 1006,
     kNotOpen = 103,         // an operation on a channel that is not open
     kDiskFull = 112,        // no room left on the disk, or the quota used up
     kDeviceError = 1117,    // the device failed (EIO; errno 5 would read as kAccessDenied)
@@ -61,6 +65,12 @@ private:
 
 // A text that is no valid date, or a date a control refuses.
 class EConvertError : public Error {
+public:
+    using Error::Error;
+};
+
+// Text typed into a field that the address file cannot keep.
+class EInputError : public Error {
 public:
     using Error::Error;
 };

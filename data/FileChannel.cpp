@@ -47,6 +47,8 @@ void FileReader::OpenRead(const std::string& path) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_ = path;
+    identity_ = FileIdentity();
+    identity_.Known = true;  // none, until one is open
     // Only a regular file is read. Opening without waiting keeps a pipe
     // without a writer or a terminal device from holding the program up
     // before it can tell what the name is.
@@ -66,6 +68,7 @@ void FileReader::OpenRead(const std::string& path) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     fd_ = fd;
     fileSize_ = static_cast<uint64_t>(st.st_size);
+    identity_ = IdentityOf(st);
     done_ = false;
 }
 
@@ -161,7 +164,12 @@ FileWriter::FileWriter(SystemCalls& calls) : file_(calls) {}
 
 FileWriter::~FileWriter() = default;
 
-void FileWriter::Create(const std::string& path) { Start(file_.Open(path)); }
+void FileWriter::Create(const std::string& path) { Create(path, FileIdentity()); }
+
+void FileWriter::Create(const std::string& path, const FileIdentity& expected) {
+    file_.Expect(expected);
+    Start(file_.Open(path));
+}
 
 void FileWriter::CreateNew(const std::string& path, const std::string& accessLike) {
     Start(file_.OpenNew(path, accessLike));

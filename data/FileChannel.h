@@ -31,6 +31,9 @@ public:
     void ReadLines(LineSink& sink) override;
     uint64_t SizeHint() const override { return fileSize_; }
     void Close() override;
+    // The file OpenRead opened; after a failed OpenRead, none (Known, and
+    // not Exists).
+    const FileIdentity& Identity() const { return identity_; }
 
 private:
     // Memory for reading a line at a time: two blocks in turn.
@@ -48,6 +51,7 @@ private:
     TwoBlocks blocks_;
     std::unique_ptr<LineReader> lines_;  // reading a line at a time
     bool done_ = false;                  // a whole read has taken the data
+    FileIdentity identity_;
 };
 
 class FileWriter : public TextWriter {
@@ -58,6 +62,12 @@ public:
 
     // Create (or replace) a file for writing. Failure: pending error.
     void Create(const std::string& path);
+    // The same, replacing only the file `expected` (SafeFile::Expect); the
+    // pending error kFileChanged when another one is there.
+    void Create(const std::string& path, const FileIdentity& expected);
+    // After Create failed with kFileChanged, the file found; after a
+    // successful Close, the file written (SafeFile::Identity).
+    const FileIdentity& Identity() const { return file_.Identity(); }
     // Create a file where none is, and none may come meanwhile (SafeFile's
     // OpenNew). Failure: pending error.
     void CreateNew(const std::string& path, const std::string& accessLike);

@@ -13,6 +13,7 @@
 #include <sys/random.h>
 #include <sys/xattr.h>
 #include <vector>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -45,23 +46,53 @@ bool HasName(const std::string& names, const std::string& name) {
     return false;
 }
 
+// The letters of a hidden name after the target's name: four drawn at
+// random, then four that check them.
+constexpr size_t kRandom = 8;
+constexpr size_t kChecked = 4;
+const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+
+// The start of every hidden name beside the target: "." and the target's
+// name, cut so the whole fits any name the folder takes, and ".".
+std::string HiddenStart(const std::string& target) {
+    constexpr size_t kNameMax = 255;  // the longest file name of the usual file systems
+    return "." + NameOf(target).substr(0, kNameMax - kRandom - 2) + ".";
+}
+
+// The four letters that end a hidden name whose other letters are `start`.
+std::string HiddenCheck(const std::string& start) {
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a
+    for (const char c : start) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    std::string check;
+    for (size_t i = 0; i < kRandom - kChecked; ++i, hash /= sizeof kLetters - 1)
+        check.push_back(kLetters[hash % (sizeof kLetters - 1)]);
+    return check;
+}
+
 // A hidden name beside the target for the new file, new at every call:
 // the target's name, cut so the whole fits any name the folder takes, and
-// eight random letters or digits.
+// eight letters or digits.
 std::string HiddenName(const std::string& target) {
-    constexpr size_t kNameMax = 255;  // the longest file name of the usual file systems
-    constexpr size_t kRandom = 8;
-    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     // Fresh from the system every time, so processes forked from one
     // another draw different names too.
-    unsigned char bytes[kRandom] = {};
+    unsigned char bytes[kChecked] = {};
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         std::random_device device;
         for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
     }
-    std::string name = "." + NameOf(target).substr(0, kNameMax - kRandom - 2) + ".";
+    std::string name = HiddenStart(target);
     for (const unsigned char b : bytes) name.push_back(kLetters[b % (sizeof kLetters - 1)]);
+    name += HiddenCheck(name);
     return FolderOf(target) + "/" + name;
+}
+
+// Whether `name` (in the target's folder) is one HiddenName gives.
+bool IsHiddenName(const std::string& name, const std::string& start) {
+    if (name.size() != start.size() + kRandom || name.compare(0, start.size(), start) != 0) return false;
+    const std::string drawn = name.substr(0, start.size() + kChecked);
+    for (size_t i = start.size(); i < drawn.size(); ++i)
+        if (!std::strchr(kLetters, drawn[i]) || drawn[i] == '\0') return false;
+    return name.compare(drawn.size(), std::string::npos, HiddenCheck(drawn)) == 0;
 }
 
 // How often a new hidden name is tried when the one drawn is taken.
@@ -190,6 +221,18 @@ void GiveAccessOf(int fd, const struct stat& old, const std::string& oldPath) {
 
 }  // namespace
 
+FileIdentity IdentityOf(const struct stat& st) {
+    FileIdentity file;
+    file.Known = true;
+    file.Exists = true;
+    file.Device = static_cast<uint64_t>(st.st_dev);
+    file.Inode = static_cast<uint64_t>(st.st_ino);
+    file.Size = static_cast<uint64_t>(st.st_size);
+    file.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
+    file.ModifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    return file;
+}
+
 std::string NameBeside(const std::string& path, const std::string& label, int number) {
     constexpr size_t kNameMax = 255;
     std::string base = NameOf(path);
@@ -219,7 +262,20 @@ int SafeFile::Open(const std::string& path) {
     if (const int code = ResolveLinks(target_)) return code;
     struct stat st{};
     bool exists = false;
+    identity_ = FileIdentity();
     if (const int code = LockOld(st, exists)) return code;
+    // The check and the write are one step: no other save can replace the
+    // file while this one holds the lock.
+    if (exists) {
+        identity_ = IdentityOf(st);
+    } else {
+        identity_.Known = true;
+    }
+    if (expected_.Known && identity_.Exists && identity_ != expected_) {
+        Discard();
+        return kFileChanged;
+    }
+    if (locked_) RemoveLeftovers();
     int fd = -1;
     if (const int code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) {
         Discard();
@@ -307,10 +363,31 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
         struct stat now{};
         if (!locks || (::stat(target_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)) {
             old_ = fd;
+            locked_ = locks;
             return 0;
         }
         ::close(fd);
     }
+}
+
+void SafeFile::RemoveLeftovers() {
+    const std::string start = HiddenStart(target_);
+    DIR* folder = ::opendir(FolderOf(target_).c_str());
+    if (!folder) return;
+    const int dir = ::dirfd(folder);
+    std::vector<std::string> leftovers;
+    while (const dirent* entry = ::readdir(folder)) {
+        const std::string name = entry->d_name;
+        if (!IsHiddenName(name, start)) continue;
+        // The user's own, and no other file's name as well.
+        struct stat st{};
+        if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != ::geteuid() || st.st_nlink != 1)
+            continue;
+        leftovers.push_back(name);
+    }
+    for (const std::string& name : leftovers) ::unlinkat(dir, name.c_str(), 0);
+    ::closedir(folder);
 }
 
 int SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
@@ -393,6 +470,8 @@ int SafeFile::Commit() {
     if (calls_.Sync(fd_) != 0) code = IOCodeFromErrno(errno, target_);
     if (code == 0 && inPlace_) {
         code = RewriteInPlace();
+        struct stat st{};
+        if (code == 0 && ::fstat(old_, &st) == 0) identity_ = IdentityOf(st);
         Discard();
         return code;
     }
@@ -411,6 +490,9 @@ int SafeFile::Commit() {
         return code;
     }
     if (code == 0 && temp_.empty()) code = LinkUnder(fd_, temp_, [this](int) { return HiddenName(target_); });
+    // What the new file is, once it has the name: the rename changes none of it.
+    struct stat written{};
+    if (code == 0 && ::fstat(fd_, &written) != 0) code = IOCodeFromErrno(errno, target_);
     const int fd = fd_;
     fd_ = -1;
     if (::close(fd) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
@@ -420,12 +502,13 @@ int SafeFile::Commit() {
     }
     // Don't leave a truncated or corrupt file behind: the old file is
     // replaced only now, in one step, by a new one that is complete on disk.
-    if (::rename(temp_.c_str(), target_.c_str()) != 0) {
+    if (calls_.Rename(temp_.c_str(), target_.c_str()) != 0) {
         code = IOCodeFromErrno(errno, target_);
         Discard();
         return code;
     }
     temp_.clear();
+    identity_ = IdentityOf(written);
     SyncFolder();
     Discard();  // the lock goes only now, with the new file in place
     return 0;
@@ -519,6 +602,7 @@ void SafeFile::Discard() {
     fd_ = -1;
     if (old_ >= 0) ::close(old_);  // and with it the lock
     old_ = -1;
+    locked_ = false;
     if (!temp_.empty()) ::unlink(temp_.c_str());
     temp_.clear();
 }

@@ -34,6 +34,16 @@
 // at most, then fails with kSaveLocked, the old file as the first save
 // left it. Where the file system has no locks, saves go on without.
 //
+// A save can be told which file it is to replace (Expect): with the lock
+// held it checks that the name still holds that file, so no other save
+// slips in between the check and the write.
+//
+// A save that holds the lock removes what killed saves of the same file
+// left beside it under their hidden names: only files of the saving user,
+// with one name, named by this scheme (whose last letters check the first
+// ones, so a hidden file a person named alike stays). No running save can
+// hold one of them, as a save makes its new file only once it has the lock.
+//
 // Failures are returned as IOCodes (Errors.h); 0 (kNoError) is success.
 #include <chrono>
 #include <cstdint>
@@ -41,10 +51,14 @@
 #include <string>
 #include <sys/stat.h>
 
+#include "DocumentState.h"
 #include "Errors.h"
 #include "SystemCalls.h"
 
 namespace quorvel {
+
+// The identity of the file `st` describes.
+FileIdentity IdentityOf(const struct stat& st);
 
 // A name beside `path` that shows what the file is: the file's name without
 // its extension, the label in parentheses and numbered from 2 on, and the
@@ -78,12 +92,22 @@ public:
     int Commit();
     // Drops the new content; the target stays as it was.
     void Discard();
+    // The file the next Open is to replace, as it was last read or written
+    // (not Known: whatever is there). When the name holds another file once
+    // Open has the lock, or a file where there was none, Open touches
+    // nothing and fails with kFileChanged. A file that has gone is no
+    // obstacle.
+    void Expect(const FileIdentity& file) { expected_ = file; }
+    // After Open failed with kFileChanged: the file it found. After a
+    // successful Commit: the file now at the name, with the new content.
+    const FileIdentity& Identity() const { return identity_; }
     // How long Open waits for another save of the file.
     void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
 
 private:
     using Namer = std::function<std::string(int attempt)>;
     int LockOld(struct stat& st, bool& exists);
+    void RemoveLeftovers();
     int NewFile(int& fd, std::string& name, const Namer& namer);
     int LinkUnder(int fd, std::string& name, const Namer& namer);
     bool TakeOver(const struct stat& old);
@@ -94,6 +118,7 @@ private:
     SystemCalls& calls_;
     int fd_ = -1;
     int old_ = -1;         // the old file, locked where the file system has locks
+    bool locked_ = false;  // old_ holds the lock
     std::string target_;   // the file that is replaced (symbolic links resolved)
     std::string temp_;     // the hidden name of the new file, once it has one
     uint64_t written_ = 0;  // bytes written
@@ -101,6 +126,8 @@ private:
     bool inPlace_ = false;  // the old file gets the new content itself
     bool newOnly_ = false;  // the target is a name no file may have
     std::chrono::milliseconds lockWait_{10000};
+    FileIdentity expected_;  // the file Open is to replace
+    FileIdentity identity_;  // the file found, or written
 };
 
 }  // namespace quorvel

@@ -7,6 +7,7 @@
 // the calls it uses and does not own them: they must outlive it.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <unistd.h>
 
 namespace quorvel {
@@ -20,6 +21,8 @@ public:
     }
     virtual long Write(int fd, const char* buf, size_t n) { return ::write(fd, buf, n); }
     virtual int Sync(int fd) { return ::fsync(fd); }
+    // Puts a save's complete new file in the old one's place.
+    virtual int Rename(const char* from, const char* to) { return ::rename(from, to); }
 
     // The calls as the system makes them.
     static SystemCalls& Plain() {

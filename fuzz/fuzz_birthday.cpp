@@ -4,9 +4,9 @@
 // the next two the current year (1..9999); the rest is the birthday text.
 // StrToDate must give a real date or throw EConvertError with its message;
 // any other outcome is a failure. A text it accepts with a one- or
-// two-digit year must land in the 100-year window that starts 50 years
-// before the current year. Every date it gives must turn into "dd.mm.yy"
-// and, where that year lies in the window, back into the same date.
+// two-digit year must land in the 100 years that end with the current
+// year. Every date it gives must turn into "dd.mm.yy" and, where that year
+// lies in the window, back into the same date.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -69,14 +69,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int yearDigits = YearDigits(text, order, separator);
     if (yearDigits == 0) {
         FUZZ_CHECK(date.Year == currentYear);
-    } else if (yearDigits <= 2 && currentYear > 50) {
-        FUZZ_CHECK(date.Year >= currentYear - 50 && date.Year <= currentYear + 49);
+    } else if (yearDigits <= 2) {
+        FUZZ_CHECK(date.Year > currentYear - 100 && date.Year <= currentYear);
     }
 
     const std::string back = DateToBirthday(date);
     FUZZ_CHECK(back.size() == 8 && back[2] == '.' && back[5] == '.');
     for (int i : {0, 1, 3, 4, 6, 7}) FUZZ_CHECK(back[i] >= '0' && back[i] <= '9');
-    if (currentYear > 50 && date.Year >= currentYear - 50 && date.Year <= currentYear + 49)
+    if (date.Year > currentYear - 100 && date.Year <= currentYear)
         FUZZ_CHECK(StrToDate(back, DateOrder::DMY, '.', currentYear) == date);
     return 0;
 }

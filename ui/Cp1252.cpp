@@ -38,6 +38,15 @@ QString FromCp1252(std::string_view bytes) {
     return out;
 }
 
+qsizetype FirstUnencodable(const QString& text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        const char b = EncodeChar(c);
+        if ((b == '?' && c != u'?') || Cp1252Undefined(static_cast<unsigned char>(b))) return i;
+    }
+    return -1;
+}
+
 std::string ToCp1252(const QString& text) {
     std::string out;
     out.reserve(static_cast<size_t>(text.size()));

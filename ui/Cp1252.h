@@ -16,6 +16,13 @@ bool Cp1252Undefined(unsigned char byte);
 // controls of the same value, so decoding and encoding give back every byte.
 QString FromCp1252(std::string_view bytes);
 
+// The index of the first character of `text` that Windows-1252 cannot
+// hold, or -1 when it holds them all: one ToCp1252 would turn into "?", or
+// the character of one of the five undefined bytes, which no keyboard or
+// other program gives as a character of that code page. A character outside
+// the BMP counts at its first half.
+qsizetype FirstUnencodable(const QString& text);
+
 // Characters Windows-1252 cannot hold become "?" (never 0x1A, which would
 // end the data when the file is read back).
 std::string ToCp1252(const QString& text);

@@ -21,8 +21,10 @@
 #include <utility>
 
 #include "Accessibility.h"
+#include "AddressFile.h"
 #include "Birthday.h"
 #include "Cp1252.h"
+#include "ErrorBox.h"
 #include "Errors.h"
 #include "EventHook.h"
 #include "LongFields.h"
@@ -55,7 +57,78 @@ char DateSeparator(const QString& format) {
     return '.';
 }
 
+// The picker shows and takes the year in four digits, so a birthday's
+// century can be seen and typed: a one- or two-digit year of the short date
+// format becomes a four-digit one. Quoted text stays as it is.
+QString FourDigitYears(const QString& format) {
+    QString out;
+    bool quoted = false;
+    for (qsizetype i = 0; i < format.size();) {
+        const QChar ch = format.at(i);
+        if (ch == QLatin1Char('\'')) quoted = !quoted;
+        if (quoted || ch != QLatin1Char('y')) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        qsizetype run = 0;
+        while (i + run < format.size() && format.at(i + run) == QLatin1Char('y')) ++run;
+        out += run <= 2 ? QStringLiteral("yyyy") : format.mid(i, run);
+        i += run;
+    }
+    return out;
+}
+
+// What a refused character is called in the message.
+QString ControlName(char16_t c) {
+    const QString code = QString::asprintf("U+%04X", unsigned(c));
+    switch (c) {
+    case u'\t': return QStringLiteral("ein Tabulator (%1)").arg(code);
+    case u'\n':
+    case u'\r': return QStringLiteral("ein Zeilenumbruch (%1)").arg(code);
+    case 0x1A: return QStringLiteral("Strg+Z (%1)").arg(code);
+    default: return code;
+    }
+}
+
 }  // namespace
+
+void quorvel::CheckFieldText(const char* caption, const QString& text, qsizetype* at) {
+    const qsizetype unencodable = FirstUnencodable(text);
+    const std::string bytes = ToCp1252(unencodable < 0 ? text : text.left(unencodable));
+    const size_t unkept = FirstUnkeptByte(bytes);
+    if (unkept == std::string::npos && unencodable < 0) return;
+    const QString field = QString::fromUtf16(u"Das Feld \u201E%1\u201C enth\u00E4lt ").arg(FromCp1252(caption));
+    QString message;
+    qsizetype where = 0;
+    if (unkept != std::string::npos) {
+        where = static_cast<qsizetype>(unkept);  // one byte for each character before it
+        if (bytes[unkept] == ',') {
+            message = field + QString::fromUtf16(
+                                  u"ein Komma. Kommas trennen in der Adressdatei die Felder und k\u00F6nnen in "
+                                  u"keinem Feld stehen.");
+        } else {
+            message = field + QStringLiteral("ein Steuerzeichen: %1. ").arg(ControlName(text.at(where).unicode())) +
+                      QString::fromUtf16(u"Steuerzeichen wie Tabulator, Zeilenumbruch oder Strg+Z k\u00F6nnen in "
+                                         u"der Adressdatei in keinem Feld stehen.");
+        }
+    } else {
+        where = unencodable;
+        const char32_t code = text.at(where).isHighSurrogate() && where + 1 < text.size()
+                                  ? QChar::surrogateToUcs4(text.at(where), text.at(where + 1))
+                                  : text.at(where).unicode();
+        QString what = QString::asprintf("das Zeichen U+%04X", unsigned(code));
+        // A letter with a mark the code page lacks is named by its letter.
+        const QString parts = QChar::decomposition(code);
+        if (!parts.isEmpty() && parts.at(0).isLetter() && FirstUnencodable(parts.left(1)) < 0)
+            what += QString::fromUtf16(u" (ein \u201E%1\u201C mit Zusatzzeichen)").arg(parts.at(0));
+        message = field + what +
+                  QString::fromUtf16(u", das die Adressdatei nicht speichern kann. Sie speichert nur die Zeichen "
+                                     u"des westeurop\u00E4ischen Zeichensatzes Windows-1252.");
+    }
+    if (at) *at = where;
+    throw EInputError(ToCp1252(message));
+}
 
 TDataForm::TDataForm(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
@@ -124,16 +197,21 @@ TDataForm::TDataForm(QWidget* parent)
     DTPGeb->setGeometry(136, 104, 121, 21);
     DTPGeb->setCalendarPopup(true);
     DTPGeb->setDateRange(PickerMin, PickerMax);
-    DTPGeb->setDisplayFormat(ShortDateFormat());
+    DTPGeb->setDisplayFormat(FourDigitYears(ShortDateFormat()));
     DTPGeb->setDate(Today());
     DTPGeb->installEventFilter(this);
     // Assistive tools hear which part of the date the keys change.
     connect(DTPGeb, &QDateTimeEdit::dateChanged, this, &TDataForm::TellBirthdayPart);
+    // Any date the user gives the picker, by keys or by the calendar, is the
+    // birthday; until then an empty birthday stays empty.
+    connect(DTPGeb, &QDateEdit::dateChanged, this, [this] {
+        if (!settingPicker_) birthdayChanged_ = true;
+    });
 
     BOK = button("BOK", "&OK", 8, 216);
     BCancel = button("BCancel", "&Abbrechen", 184, 216);
 
-    connect(BOK, &QPushButton::clicked, this, [this] { done(1); });
+    connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
 
     // Each caption names its box for assistive tools (a screen reader reads
@@ -155,9 +233,12 @@ void TDataForm::ClearEntry() {
     for (int i = 0; i < quorvel::FieldCount; ++i) {
         if (i == quorvel::FieldGeb) {
             SetPickerDate(Today());
+            emptyBirthday_ = true;
+            birthdayChanged_ = false;
             continue;
         }
         kept_[i].reset();
+        loaded_[i].clear();
         boxes_[i]->setReadOnly(false);
         boxes_[i]->clear();
     }
@@ -168,6 +249,8 @@ void TDataForm::LoadEntry(const quorvel::AddressEntry& entry) {
         const std::string& text = entry.Field(i);
         if (i == quorvel::FieldGeb) {
             SetPickerDate(text.empty() ? Today() : BirthdayToDate(text));
+            emptyBirthday_ = text.empty();
+            birthdayChanged_ = false;
             continue;
         }
         // A field too long to edit shows its start, read-only, and is kept
@@ -177,6 +260,7 @@ void TDataForm::LoadEntry(const quorvel::AddressEntry& entry) {
         boxes_[i]->setReadOnly(tooLong);
         boxes_[i]->setText(quorvel::FromCp1252(
             tooLong ? std::string_view(text).substr(0, quorvel::kShownCharacters) : std::string_view(text)));
+        loaded_[i] = boxes_[i]->text();
     }
 }
 
@@ -185,7 +269,8 @@ quorvel::AddressEntry TDataForm::StoreEntry() const {
     for (int i = 0; i < quorvel::FieldCount; ++i) {
         if (i == quorvel::FieldGeb) {
             const QDate date = DTPGeb->date();
-            entry.Geb = quorvel::DateToBirthday(quorvel::Date{date.year(), date.month(), date.day()});
+            if (!emptyBirthday_ || birthdayChanged_)
+                entry.Geb = quorvel::DateToBirthday(quorvel::Date{date.year(), date.month(), date.day()});
         } else {
             entry.Field(i) = kept_[i] ? *kept_[i] : quorvel::ToCp1252(boxes_[i]->text());
         }
@@ -194,6 +279,26 @@ quorvel::AddressEntry TDataForm::StoreEntry() const {
 }
 
 int TDataForm::ShowModal() { return exec() == 1 ? 1 : 2; }
+
+void TDataForm::BOKClick() {
+    quorvel::RunGuarded(this, [this] {
+        // What came from the file and was left alone is stored as it came.
+        for (int i = 0; i < quorvel::FieldCount; ++i) {
+            QLineEdit* box = boxes_[i];
+            if (!box || kept_[i] || box->text() == loaded_[i]) continue;
+            qsizetype at = 0;
+            try {
+                quorvel::CheckFieldText(quorvel::kFields[i].Label, box->text(), &at);
+            } catch (const quorvel::EInputError&) {
+                // The user sees which character it is, marked in its box.
+                box->setFocus(Qt::OtherFocusReason);
+                box->setSelection(static_cast<int>(at), box->text().at(at).isHighSurrogate() ? 2 : 1);
+                throw;
+            }
+        }
+        done(1);
+    });
+}
 
 void TDataForm::reject() { done(2); }
 
@@ -207,12 +312,14 @@ QDate TDataForm::BirthdayToDate(const std::string& text) {
 void TDataForm::SetPickerDate(const QDate& date) {
     if (!date.isValid() || date < PickerMin || date > PickerMax)
         throw quorvel::EConvertError("Kalenderzeit oder -datum konnte nicht gesetzt werden");
+    settingPicker_ = true;
     DTPGeb->setDate(date);
+    settingPicker_ = false;
 }
 
 void TDataForm::showEvent(QShowEvent* event) {
     // The picker follows the system's short date format as it is now.
-    DTPGeb->setDisplayFormat(ShortDateFormat());
+    DTPGeb->setDisplayFormat(FourDigitYears(ShortDateFormat()));
     // The place where the user left the dialog stays, unless it reaches
     // past the edge of the screen (a smaller or a scaled one).
     quorvel::FitIntoScreen(this, false);
@@ -225,6 +332,10 @@ void TDataForm::PrepareCalendar() {
     QCalendarWidget* calendar = DTPGeb->calendarWidget();
     if (!calendar || calendar->property("quorvelPrepared").toBool()) return;
     calendar->setProperty("quorvelPrepared", true);
+    // A day chosen in the calendar is the birthday, even the one the picker
+    // showed already (today's, for an entry without a birthday).
+    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
+        connect(calendar, signal, this, [this] { birthdayChanged_ = true; });
     quorvel::SpeakDaysAsDates(calendar);
     // Qt leaves the calendar and its month buttons without a name.
     calendar->setAccessibleName(QStringLiteral("Kalender"));
@@ -244,15 +355,22 @@ void TDataForm::PrepareCalendar() {
         quorvel::EventHook::Install(watched, [this, popup, calendar](QEvent* event) {
             if (event->type() == QEvent::Show) {
                 calendarOpenedAt_ = DTPGeb->date();
+                birthdayChangedBeforeCalendar_ = birthdayChanged_;
             } else if (event->type() == QEvent::KeyPress) {
                 const auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Escape) {
+                    // As though the calendar had never been opened: an
+                    // empty birthday stays empty.
+                    settingPicker_ = true;
                     DTPGeb->setDate(calendarOpenedAt_);
+                    settingPicker_ = false;
+                    birthdayChanged_ = birthdayChangedBeforeCalendar_;
                     popup->close();
                     return true;
                 }
                 if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {
                     DTPGeb->setDate(calendar->selectedDate());
+                    birthdayChanged_ = true;
                     popup->close();
                     return true;
                 }

@@ -17,17 +17,30 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace quorvel {
+
+// Refuses text that the address file cannot keep as it stands: a comma, a
+// character below U+0020 (a tab, a line end, Ctrl+Z) or one Windows-1252
+// cannot hold. Throws EInputError with a German message that names the
+// field by `caption` (Windows-1252, as the user sees it) and the character;
+// `at`, when given, gets the character's index in `text`.
+void CheckFieldText(const char* caption, const QString& text, qsizetype* at = nullptr);
+
+}  // namespace quorvel
+
 class TDataForm : public QDialog {
     Q_OBJECT
 public:
     explicit TDataForm(QWidget* parent = nullptr);
 
-    // Empties the dialog for a new entry (the birthday picker shows today).
+    // Empties the dialog for a new entry (the birthday picker shows today,
+    // and the birthday stays empty unless the user changes the picker).
     void ClearEntry();
     // Fills the dialog from an entry; throws quorvel::EConvertError when
     // the birthday text is no valid date.
     void LoadEntry(const quorvel::AddressEntry& entry);
-    // The dialog's eight values, the birthday as "dd.mm.yy".
+    // The dialog's eight values, the birthday as "dd.mm.yy"; an empty
+    // birthday stays empty while the user has not changed the picker.
     quorvel::AddressEntry StoreEntry() const;
 
     // Shows the dialog modally: 1 for OK, 2 for cancel.
@@ -49,6 +62,10 @@ public slots:
     void reject() override;
 
 private:
+    // OK: refuses what the file cannot keep in a box the user changed (the
+    // error box says why, the focus goes to that box, the dialog stays open);
+    // else closes with result 1.
+    void BOKClick();
     void FormActivate();
     void FormKeyDown(QKeyEvent* event);
     // Parses a birthday text under the short-date settings of the moment;
@@ -68,6 +85,11 @@ private:
     QLineEdit* boxes_[quorvel::FieldCount];  // by field; none for the birthday
     std::optional<std::string> kept_[quorvel::FieldCount];  // fields too long to edit
     QDate calendarOpenedAt_;  // the picker's date when its calendar opened
+    bool birthdayChangedBeforeCalendar_ = false;  // birthdayChanged_ then
+    QString loaded_[quorvel::FieldCount];  // each box's text as prepared; an unchanged one is not checked
+    bool emptyBirthday_ = true;     // the entry had no birthday when prepared
+    bool birthdayChanged_ = false;  // the user changed the picker's date since
+    bool settingPicker_ = false;    // the program, not the user, sets the date
 
     QLabel* LName;
     QLabel* LVName;

@@ -125,6 +125,20 @@ public:
         if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
         return editor;
     }
+    // A name the address file cannot keep is refused with the error box and
+    // changes nothing, as a cancelled rename does.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (line && line->text() != index.data(Qt::EditRole).toString()) {
+            bool refused = true;
+            quorvel::RunGuarded(editor->window(), [&] {
+                quorvel::CheckFieldText(quorvel::kFields[quorvel::FieldName].Caption, line->text());
+                refused = false;
+            });
+            if (refused) return;
+        }
+        QStyledItemDelegate::setModelData(editor, model, index);
+    }
 };
 
 // Sets the wait cursor while a file is read or written. The window is
@@ -517,7 +531,8 @@ QFileDialog* TAddressForm::FileDialog(bool save) {
     };
     if (save) {
         made = make("SaveDialog", QFileDialog::AcceptSave);
-        made->setOption(QFileDialog::DontConfirmOverwrite);
+        // Replacing a file that is there already is Qt's own question, in
+        // the user's language, with "No" as the answer Enter gives.
     } else {
         made = make("OpenDialog", QFileDialog::AcceptOpen);
     }
@@ -607,7 +622,7 @@ void TAddressForm::FileOpenCmdExecute() {
         WaitCursor wait(this);
         bool reading = false;
         try {
-            quorvel::LoadAddressFile(addresses_, path, Document.Sort(), &reading);
+            quorvel::LoadAddressFile(addresses_, path, Document.Sort(), &reading, &Document.FileSeen);
         } catch (...) {
             // The list holds only what was read before the failure: saving it
             // under this name would cut the file down to that part.
@@ -625,15 +640,50 @@ void TAddressForm::FileSaveCmdExecute() {
         FileSaveAsCmdExecute();
         return;
     }
-    WaitCursor wait(this);
-    quorvel::SaveAddressFile(addresses_, Document.FileName);
+    // Another file at the name than the one last read or written (someone
+    // else saved, or a program replaced or appended to it) is replaced only
+    // when the user says so; the question is asked again should it change
+    // once more while it is open.
+    quorvel::FileIdentity seen = Document.FileSeen;
+    for (;;) {
+        {
+            WaitCursor wait(this);
+            if (quorvel::SaveAddressFile(addresses_, Document.FileName, seen)) break;
+        }
+        if (!ConfirmReplaceChangedFile()) return;
+    }
+    Document.FileSeen = seen;
     Document.Modified = false;
+}
+
+bool TAddressForm::ConfirmReplaceChangedFile() {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Warnung"),
+                    QString::fromUtf16(u"Die Datei \u201E%1\u201C ist nicht mehr so, wie Quorvel sie zuletzt "
+                                       u"gelesen oder gespeichert hat: Jemand anderes oder ein anderes Programm hat "
+                                       u"sie inzwischen ge\u00E4ndert, ersetzt oder angelegt.\n\nSoll sie trotzdem "
+                                       u"durch diese Liste ersetzt werden? Was jetzt in der Datei steht, geht dabei "
+                                       u"verloren.")
+                        .arg(QFile::decodeName(Document.FileName.c_str())),
+                    QMessageBox::NoButton, this);
+    box.setObjectName(QStringLiteral("ChangedFilePrompt"));
+    box.setTextFormat(Qt::PlainText);  // a file name with "<" must not turn into markup
+    QPushButton* replace = box.addButton(QStringLiteral("&Ersetzen"), QMessageBox::ActionRole);
+    QPushButton* cancel = box.addButton(QStringLiteral("Abbrechen"), QMessageBox::ActionRole);
+    replace->setObjectName(QStringLiteral("Replace"));
+    cancel->setObjectName(QStringLiteral("Cancel"));
+    // The safe answer is the one Enter and Esc give.
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == replace;
 }
 
 void TAddressForm::FileSaveAsCmdExecute() {
     std::string path;
     if (!PickFile(FileDialog(true), path)) return;
     Document.FileName = path;
+    // The save dialog has asked before a file there is replaced.
+    Document.FileSeen = quorvel::FileIdentity();
     FileSaveCmdExecute();
 }
 

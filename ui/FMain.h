@@ -132,6 +132,9 @@ private:
     // Shows a file dialog at the name last chosen in it; the picked path as
     // local 8-bit bytes, or false when the user cancelled.
     bool PickFile(QFileDialog* dialog, std::string& path);
+    // Save found another file at the document's name than the one last read
+    // or written: whether to replace it anyway.
+    bool ConfirmReplaceChangedFile();
 
     quorvel::AddressList addresses_;
     std::unique_ptr<quorvel::AddressPrinter> printer_;

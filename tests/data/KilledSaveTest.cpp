@@ -3,7 +3,8 @@
 // A save killed at any moment leaves the complete old file or the complete
 // new one, never a mix. The only other file it can leave is the complete
 // new file under a hidden name of its own (".adressen.csv." and eight
-// letters or digits), killed between naming it and renaming it. A rewrite
+// letters or digits), killed between naming it and renaming it, until the
+// next save that finishes removes it. A rewrite
 // in place killed half-way leaves the complete old file as the visible copy
 // beside it.
 #include <gtest/gtest.h>
@@ -117,12 +118,11 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
         }
         if (now == bytes[next]) old = next;
     }
+    // A save that finishes removes what the killed ones left.
     SaveAddressFile(lists[1 - old], target);
     EXPECT_EQ(ReadBytes(target), bytes[1 - old]);
-    std::vector<std::string> expected(strays.begin(), strays.end());
-    expected.push_back("adressen.csv");
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(FolderNames(dir.Path()), expected) << "the last save left a file or took one away";
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"})
+        << "the last save left a file or kept a killed one's";
     // Most kills must have hit a save in progress, or the test proves little.
     EXPECT_GT(killedOld + killedNew, kRounds / 2);
     std::cout << "[ killed ] " << killedOld << " before the new file took over, " << killedNew

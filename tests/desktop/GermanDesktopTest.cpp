@@ -134,6 +134,29 @@ TEST_F(GermanDesktopTest, TheFileDialogsSpeakGerman) {
     EXPECT_TRUE(Doc().FileName.empty());  // both dialogs were cancelled
 }
 
+// Save As onto a file that is there asks first, in German, "Nein" being the
+// answer Enter gives; "Nein" leaves the file whole.
+TEST_F(GermanDesktopTest, SaveAsAsksInGermanBeforeItReplaces) {
+    WriteBytes(Path("da.csv"), "Da,,,,,,,\r\n");
+    QString text, no, enter;
+    script_->Then(Type(Path("da.csv")));
+    script_->Then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->button(QMessageBox::No)) return static_cast<QDialog*>(w)->reject();
+        text = box->text();
+        no = box->button(QMessageBox::No)->text();
+        if (box->defaultButton()) enter = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    script_->Then([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });  // the save dialog again
+    Run("FileSaveAsCmd");
+    EXPECT_EQ(text, QString::fromUtf8("Die Datei da.csv existiert bereits.\nSoll sie \xC3\xBC" "berschrieben werden?"));
+    EXPECT_EQ(no, QStringLiteral("&Nein"));
+    EXPECT_EQ(enter, no);
+    EXPECT_EQ(ReadBytes(Path("da.csv")), "Da,,,,,,,\r\n");
+    EXPECT_TRUE(Doc().FileName.empty());
+}
+
 TEST_F(GermanDesktopTest, EditBoxMenusAndTheCalendarSpeakGerman) {
     QStringList menu, rename;
     QString month;

@@ -96,7 +96,7 @@ TEST_F(SaveFaults, FullDiskWhileWritingAndWhileFlushing) {
         SCOPED_TRACE(rows);
         WriteBytes(Path("big.csv"), ManyRows(rows));
         OpenAndChange(Path("big.csv"));
-        EXPECT_EQ(ErrorOf("FileSaveAsCmd", {Type(target)}), "E/A-Fehler 112.");
+        EXPECT_EQ(ErrorOf("FileSaveAsCmd", {Type(target), Answered(QMessageBox::Yes)}), "E/A-Fehler 112.");
         EXPECT_EQ(ReadBytes(target), old);
         EXPECT_EQ(Entries(disk), QStringList{"adressen.csv"});
         EXPECT_TRUE(Doc().Modified);

@@ -38,9 +38,9 @@ using windowtest::ModalScript;
 using windowtest::ReadBytes;
 using windowtest::WriteBytes;
 
-// The line of the entry the window adds: the date picker gives today.
-const std::string kAdded =
-    "Gerettet,,,,,," + QDate::currentDate().toString(QStringLiteral("dd.MM.yy")).toStdString() + ",\r\n";
+// The line of the entry the window adds: the untouched date picker gives
+// no birthday.
+const std::string kAdded = "Gerettet,,,,,,,\r\n";
 
 // The child: the window as the program sets it up; `file` opened unless it
 // is "-", an entry added when `change` is "1"; then "ready" on stdout and

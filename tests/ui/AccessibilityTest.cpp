@@ -62,7 +62,7 @@ protected:
     // desktop's accessibility bus; accessibility-bus.sh runs the tests so.
     // Elsewhere the tests that listen are skipped.
     bool Listening() {
-        QTest::qWaitFor([] { return QAccessible::isActive(); }, qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS") ? 5000 : 0);
+        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS") ? 5000 : 0);
         if (QAccessible::isActive()) return true;
         EXPECT_FALSE(qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS")) << "Qt does not talk to the accessibility bus";
         return false;
@@ -129,7 +129,7 @@ Answer TypeWithCompletionOpen(const QString& name, bool* completionSeen) {
         for (int attempt = 0; attempt < 20 && !popup->isVisible(); ++attempt) {
             edit->clear();
             QTest::keyClicks(edit, name);
-            QTest::qWaitFor([&] { return popup->isVisible(); }, 250);
+            (void)QTest::qWaitFor([&] { return popup->isVisible(); }, 250);
         }
         *completionSeen = popup->isVisible();
         QWidget* target = QApplication::activePopupWidget() ? QApplication::activePopupWidget() : edit;
@@ -211,7 +211,7 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         EXPECT_TRUE(back) << "active window " << (QApplication::activeWindow() ? "elsewhere" : "none");
         if (!back) continue;
         // The current row is told once the events in hand are done.
-        QTest::qWaitFor([&] {
+        (void)QTest::qWaitFor([&] {
             const Heard* f = LastFocus();
             return f && f->object == list_ && f->child >= 0;
         }, 2000);
@@ -257,7 +257,7 @@ protected:
             QWidget* name = w->findChild<QWidget*>(QStringLiteral("EName"));
             EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
             KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
-            QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 1000);
+            (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 1000);
             EXPECT_EQ(QApplication::focusWidget(), picker)
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
             if (picker && QApplication::focusWidget() == picker) user(picker);

@@ -4,6 +4,7 @@
 // into as a user types: where rows go, what stays selected, what the
 // birthday becomes, what a saved file holds afterwards, and that nothing
 // changes the list while a print job reads it.
+#include <QClipboard>
 #include <QDateEdit>
 #include <QFileInfo>
 #include <QToolBar>
@@ -75,7 +76,7 @@ const std::string M = "Maier,Bernd,,20000 Hamburg,,,,";
 const std::string Z = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
 
 // Birthdays are read under German settings on a fixed day; the 100-year
-// window then runs from 1974 to 2073.
+// window then runs from 1925 to 2024.
 const QDate kToday(2024, 6, 15);
 
 class EntryCommands : public MainWindowHarness {
@@ -127,19 +128,19 @@ TEST_F(EntryCommands, AddPlacesTheNewRowAndLeavesTheSelectionAlone) {
         {"a name, sorted by PLZ / Ort",
          {quorvel::FieldPLZ},
          Fill({{"EName", "Neu"}, {"EPLZ", "05000 Aachen"}}),
-         {"Neu,,,05000 Aachen,,,15.06.24,", B, M, Z},
+         {"Neu,,,05000 Aachen,,,,", B, M, Z},
          true},
         {"a name, sorted by first name",
          {quorvel::FieldVName},
          Fill({{"EName", "Neu"}, {"EVName", "Bert"}}, "BOK"),
-         {Z, M, "Neu,Bert,,,,,15.06.24,", B},
+         {Z, M, "Neu,Bert,,,,,,", B},
          true},
         {"an empty name, sorted by name ascending",
          {},
          Fill({{"EVName", "Ada"}}),
-         {B, M, Z, ",Ada,,,,,15.06.24,"},
+         {B, M, Z, ",Ada,,,,,,"},
          true},
-        {"nothing typed", {}, Fill({}), {B, M, Z, ",,,,,,15.06.24,"}, true},
+        {"nothing typed", {}, Fill({}), {B, M, Z, ",,,,,,,"}, true},
         {"Abbrechen", {}, Fill({{"EName", "Neu"}}, "BCancel"), {B, M, Z}, false},
     };
     for (const auto& c : cases) {
@@ -165,7 +166,7 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Select("Beck");
     script_->Then(Fill({{"EPLZ", "90000 Passau"}}));
     Key(list_, Qt::Key_Return);
-    const std::string beck = "Beck,Carl,,90000 Passau,,,15.06.24,";
+    const std::string beck = "Beck,Carl,,90000 Passau,,,,";
     EXPECT_EQ(Rows(), Lines({beck, M, Z}));
     EXPECT_EQ(SelectedName(), "Beck");
     EXPECT_TRUE(Doc().Modified);
@@ -174,16 +175,16 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Run("FileSaveCmd");
     EXPECT_FALSE(Doc().Modified);
     EXPECT_EQ(ReadBytes(Path("people.csv")),
-              "Beck,Carl,,90000 Passau,,,15.06.24,\r\n"
+              "Beck,Carl,,90000 Passau,,,,\r\n"
               "Maier,Bernd,,20000 Hamburg,,,,\r\n"
               "Zander,Anna,,80000 M\xFC" "nchen,,,,\r\n");
 
     // OK with nothing changed is a change, yet nothing moves; the empty
-    // birthday became today's date.
+    // birthday stays empty.
     Select("Zander");
     script_->Then(Fill({}));
     Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
-    const std::string zander = "Zander,Anna,,80000 M\xC3\xBCnchen,,,15.06.24,";
+    const std::string zander = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
     EXPECT_EQ(Rows(), Lines({beck, M, zander}));
     EXPECT_TRUE(Doc().Modified);
 
@@ -191,7 +192,7 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Select("Maier");
     script_->Then(Fill({{"EName", "Mayer"}}, "BOK"));
     Run("EditEditCmd");
-    EXPECT_EQ(Rows(), Lines({"Mayer,Bernd,,20000 Hamburg,,,15.06.24,", zander, beck}));
+    EXPECT_EQ(Rows(), Lines({"Mayer,Bernd,,20000 Hamburg,,,,", zander, beck}));
     EXPECT_EQ(SelectedName(), "Mayer");
 }
 
@@ -203,9 +204,9 @@ TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
         const char* stored;
     } cases[] = {
         {"24.12.1970", {1970, 12, 24}, "BOK", "24.12.70"},
-        {"24.12.70", {2070, 12, 24}, "BOK", "24.12.70"},
+        {"24.12.70", {1970, 12, 24}, "BOK", "24.12.70"},
         {"24.12", {2024, 12, 24}, "BOK", "24.12.24"},
-        {"", kToday, "BOK", "15.06.24"},
+        {"", kToday, "BOK", ""},  // the untouched picker invents no birthday
         {"", kToday, "BCancel", ""},
         {"24.12.1970", {1970, 12, 24}, "BCancel", "24.12.1970"},
     };
@@ -250,8 +251,8 @@ TEST_F(EntryCommands, SavedFileHoldsWhatAddEditAndDeleteLeft) {
     Run("FileSaveCmd");
     EXPECT_FALSE(Doc().Modified);
     EXPECT_EQ(ReadBytes(Path("saved.csv")),
-              "Maier,Bernd,Hauptstr. 1,,0123,0170,15.06.24,\r\n"
-              "Zander,Anne,,80000 M\xFCnchen,,,15.06.24,\r\n");
+              "Maier,Bernd,Hauptstr. 1,,0123,0170,,\r\n"
+              "Zander,Anne,,80000 M\xFCnchen,,,,\r\n");
 }
 
 TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
@@ -296,6 +297,66 @@ TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
     Run("EditAddCmd");
     EXPECT_EQ(Column(0).first().toStdString(), "N0999");
     EXPECT_TRUE(Doc().Modified);
+}
+
+}  // namespace
+
+namespace {
+
+// Refused input stores nothing: the dialog stays open until the text is one
+// the file can keep, or is cancelled, and the saved file reads back with
+// every entry and every field in its place.
+TEST_F(EntryCommands, RefusedInputStoresNothingAndTheFileReadsBackWhole) {
+    Fresh();
+    QString said;
+    const auto pasteInPlz = [&](const QString& text, bool thenFix) {
+        return [&, text, thenFix](QWidget* dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+            for (int i = 0; i < BoxIndex("EPLZ"); ++i) KeyIn(dialog, Qt::Key_Tab);
+            QApplication::clipboard()->setText(text);
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_V, Qt::ControlModifier);
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return ADD_FAILURE() << "no error box";
+                said = box->text();
+                box->button(QMessageBox::Ok)->click();
+            });
+            KeyIn(dialog, Qt::Key_Return);
+            EXPECT_TRUE(dialog->isVisible());
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+            if (!thenFix) {
+                QTest::mouseClick(dialog->findChild<QPushButton*>(QStringLiteral("BCancel")), Qt::LeftButton);
+                return;
+            }
+            // The comma is marked: typing replaces it.
+            TypeIn(dialog, QStringLiteral(" -"));
+            KeyIn(dialog, Qt::Key_Return);
+        };
+    };
+    Select("Maier");
+    script_->Then(pasteInPlz(QStringLiteral("Berlin, Mitte"), false));
+    Run("EditEditCmd");
+    EXPECT_TRUE(script_->Done());
+    EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9EPLZ / Ort\xE2\x80\x9C enth\xC3\xA4lt ein Komma. Kommas "
+                                      "trennen in der Adressdatei die Felder und k\xC3\xB6nnen in keinem Feld "
+                                      "stehen."));
+    EXPECT_EQ(Rows(), Lines({B, M, Z}));
+    EXPECT_FALSE(Doc().Modified);
+
+    script_->Then(Fill({{"EName", "Neu"}, {"EVName", "Ida"}}));
+    Run("EditAddCmd");
+    Select("Neu");
+    script_->Then(pasteInPlz(QStringLiteral("10115 Berlin, Mitte"), true));
+    Run("EditEditCmd");
+    EXPECT_TRUE(script_->Done());
+    Run("FileSaveCmd");
+    const std::string saved = ReadBytes(Path("people.csv"));
+    EXPECT_EQ(saved,
+              "Beck,Carl,,10000 Berlin,,,,\r\nMaier,Bernd,,20000 Hamburg,,,,\r\n"
+              "Neu,Ida,,10115 Berlin - Mitte,,,,\r\nZander,Anna,,80000 M\xFCnchen,,,,\r\n");
+    Open(Path("people.csv"));
+    EXPECT_EQ(Rows(), Lines({B, M, "Neu,Ida,,10115 Berlin - Mitte,,,,", Z}));
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // The data entry dialog, driven as a user drives it: keys go to the widget
 // that has the focus while the dialog runs modally.
 #include <QApplication>
+#include <QClipboard>
+#include <QMessageBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -243,7 +245,7 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
         Key(Qt::Key_Tab);
         Type(QStringLiteral("Hans"));
         Key(Qt::Key_Tab);
-        Type(QString::fromUtf8("Stra\xC3\x9F" "e 1, Hinterhaus"));
+        Type(QString::fromUtf8("Stra\xC3\x9F" "e 1 \xC2\xB7 Hinterhaus"));
         Tabs(4);
         Type(QStringLiteral("h@example.org"));
         Key(Qt::Key_Return);
@@ -252,15 +254,16 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
     const AddressEntry e = form.StoreEntry();
     EXPECT_EQ(e.Name, "M\xFCller");
     EXPECT_EQ(e.VName, "Hans");
-    EXPECT_EQ(e.Str, "Stra\xDF" "e 1, Hinterhaus");
+    EXPECT_EQ(e.Str, "Stra\xDF" "e 1 \xB7 Hinterhaus");
     EXPECT_EQ(e.PLZ, "");
     EXPECT_EQ(e.Email, "h@example.org");
 }
 
-TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndTodaysBirthday) {
+TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndNoBirthday) {
     form.LoadEntry(Entry("A", "B", "C", "D", "E", "F", "", "G"));
     form.ClearEntry();
-    const AddressEntry expected = Entry("", "", "", "", "", "", Birthday(QDate::currentDate()), "");
+    EXPECT_EQ(PickerDate(), QDate::currentDate());  // where the picker starts
+    const AddressEntry expected = Entry("", "", "", "", "", "", "", "");
     EXPECT_EQ(form.StoreEntry(), expected);
     EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
     EXPECT_EQ(form.StoreEntry(), expected);
@@ -298,22 +301,22 @@ TEST_F(DataForm, LoadedEntryComesBackByteForByte) {
 }
 
 // Birthday texts under German settings in 2024: the 100-year window runs
-// from 1974 to 2073.
+// from 1925 to 2024.
 TEST_F(DataForm, BirthdaysUnderGermanSettings) {
     German(QDate(2024, 6, 15));
     struct Case { std::string text; QDate shown; std::string stored; };
     const Case cases[] = {
         {"24.12.80", {1980, 12, 24}, "24.12.80"},
-        {"24.12.70", {2070, 12, 24}, "24.12.70"},
+        {"24.12.70", {1970, 12, 24}, "24.12.70"},
         {"24.12.1970", {1970, 12, 24}, "24.12.70"},
         {"24.12", {2024, 12, 24}, "24.12.24"},
         {" 1 . 2 . 85 ", {1985, 2, 1}, "01.02.85"},
         {"24.12.80.", {1980, 12, 24}, "24.12.80"},
-        {"5.3.74", {1974, 3, 5}, "05.03.74"},
-        {"5.3.73", {2073, 3, 5}, "05.03.73"},
+        {"5.3.25", {1925, 3, 5}, "05.03.25"},
+        {"5.3.24", {2024, 3, 5}, "05.03.24"},
         {"29.2.2000", {2000, 2, 29}, "29.02.00"},
         {"1.1.1601", {1601, 1, 1}, "01.01.01"},
-        {"", {2024, 6, 15}, "15.06.24"},
+        {"", {2024, 6, 15}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
@@ -323,14 +326,15 @@ TEST_F(DataForm, BirthdaysUnderGermanSettings) {
     }
 }
 
-TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyTakesToday) {
+TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyShowsTodayButStaysEmpty) {
     German();
     const QDate today = QDate::currentDate();
     form.LoadEntry(Entry("N", "", "", "", "", "", "24.12", ""));
     EXPECT_EQ(PickerDate(), QDate(today.year(), 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, Birthday(QDate(today.year(), 12, 24)));
     form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
-    EXPECT_EQ(form.StoreEntry().Geb, Birthday(today));
+    EXPECT_EQ(PickerDate(), today);
+    EXPECT_EQ(form.StoreEntry().Geb, "");
 }
 
 TEST_F(DataForm, BadBirthdayFailsAndKeepsThePickerDate) {
@@ -369,10 +373,10 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
     TDataForm::ShortDateFormat = [&format] { return format; };
     struct Case { QString format; std::string text; QDate shown; };
     const Case cases[] = {
-        {QStringLiteral("M/d/yy"), "3/5/70", {2070, 3, 5}},
+        {QStringLiteral("M/d/yy"), "3/5/70", {1970, 3, 5}},
         {QStringLiteral("M/d/yy"), "12/24", {2024, 12, 24}},
         {QStringLiteral("yyyy-MM-dd"), "1985-02-01", {1985, 2, 1}},
-        {QStringLiteral("dd.MM.yyyy"), "05.03.70", {2070, 3, 5}},
+        {QStringLiteral("dd.MM.yyyy"), "05.03.70", {1970, 3, 5}},
         {QStringLiteral("MM.dd.yy"), "05.03.80", {1980, 5, 3}},
         {QStringLiteral("d MMM yyyy"), "24.12.80", {1980, 12, 24}},
     };
@@ -386,8 +390,9 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
     format = QStringLiteral("M/d/yy");
     EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.80", "")), quorvel::EConvertError);
     Show(form, [](QWidget* dialog) {
+        // with the year in four digits, so the century shows
         EXPECT_EQ(dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->displayFormat(),
-                  QStringLiteral("M/d/yy"));
+                  QStringLiteral("M/d/yyyy"));
     });
 }
 
@@ -409,6 +414,160 @@ TEST(DataFormSystemSettings, GermanRegionalSettingsReadGermanBirthdays) {
     EXPECT_EQ(form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date(), QDate(1970, 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
     EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "12/24/70", "")), quorvel::EConvertError);
+}
+
+}  // namespace
+
+namespace {
+
+// What the file cannot keep, pasted into each box: the dialog stays open,
+// says which field and which character, and marks it in its box.
+TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
+    const QString comma = QString::fromUtf8(
+        " enth\xC3\xA4lt ein Komma. Kommas trennen in der Adressdatei die Felder und k\xC3\xB6nnen in keinem Feld "
+        "stehen.");
+    const QString control = QString::fromUtf8(
+        ". Steuerzeichen wie Tabulator, Zeilenumbruch oder Strg+Z k\xC3\xB6nnen in der Adressdatei in keinem Feld "
+        "stehen.");
+    const QString codePage = QString::fromUtf8(
+        ", das die Adressdatei nicht speichern kann. Sie speichert nur die Zeichen des westeurop\xC3\xA4ischen "
+        "Zeichensatzes Windows-1252.");
+    const struct {
+        QString pasted;
+        QString says;  // after the field's name
+        qsizetype at;  // the marked character
+        int length;
+    } kinds[] = {
+        {QStringLiteral("Komma, Test"), comma, 5, 1},
+        {QStringLiteral("\x1A" "Ctrl-Z"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: Strg+Z (U+001A)") + control, 0, 1},
+        {QStringLiteral("Tab\tTab"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: ein Tabulator (U+0009)") + control, 3, 1},
+        {QStringLiteral("Zeile\nZwei"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: ein Zeilenumbruch (U+000A)") + control, 5, 1},
+        {QString::fromUtf8("\xC5\x9E" "erif"),
+         QString::fromUtf8(" enth\xC3\xA4lt das Zeichen U+015E (ein \xE2\x80\x9ES\xE2\x80\x9C mit Zusatzzeichen)") + codePage, 0, 1},
+        {QString::fromUtf8("A\xF0\x9F\x98\x80"), QStringLiteral(" enth\u00E4lt das Zeichen U+1F600") + codePage, 1, 2},
+        {QStringLiteral("x\u0081"), QStringLiteral(" enth\u00E4lt das Zeichen U+0081") + codePage, 1, 1},
+    };
+    const struct { const char* box; const char* caption; } fields[] = {
+        {"EName", "Name"},       {"EVName", "Vorname"}, {"EStr", "Strasse"}, {"EPLZ", "PLZ / Ort"},
+        {"ETel", "Telefon"},     {"EHandy", "Handy"},   {"EEmail", "E-Mail"},
+    };
+    for (const auto& f : fields) {
+        for (const auto& k : kinds) {
+            SCOPED_TRACE(std::string(f.box) + " '" + k.pasted.toStdString() + "'");
+            form.LoadEntry(Entry("Alt", "", "", "", "", "", "", ""));
+            QString said, focus, marked;
+            const Showing s = Show(form, [&](QWidget* dialog) {
+                Tabs(TabIndex(QLatin1String(f.box)));
+                QApplication::clipboard()->setText(k.pasted);
+                Key(Qt::Key_V, Qt::ControlModifier);
+                QTimer::singleShot(0, [&] {
+                    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                    if (!box) return ADD_FAILURE() << "no error box";
+                    said = box->text();
+                    box->button(QMessageBox::Ok)->click();
+                });
+                Key(Qt::Key_Return);
+                // The window manager's part: the dialog active again.
+                dialog->activateWindow();
+                EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+                focus = FocusName(dialog);
+                auto* edit = dialog->findChild<QLineEdit*>(QLatin1String(f.box));
+                marked = edit->selectedText();
+                EXPECT_EQ(edit->selectionStart(), k.at);
+            });
+            EXPECT_TRUE(s.leftOpen);
+            EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9E") + QLatin1String(f.caption) +
+                                QString::fromUtf8("\xE2\x80\x9C") + k.says);
+            EXPECT_EQ(focus, QLatin1String(f.box));
+            EXPECT_EQ(marked, k.pasted.mid(k.at, k.length));
+        }
+    }
+}
+
+// What came from the file and was left alone is stored as it came, even what
+// the dialog would refuse if typed.
+TEST_F(DataForm, UnchangedFieldsFromTheFileAreNotChecked) {
+    const AddressEntry entry = Entry("Tab\tName", "\x1A" "x", "x\x81y", "", "", "", "", "");
+    form.LoadEntry(entry);
+    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(form.StoreEntry(), entry);
+}
+
+// An empty birthday stays empty unless the user changes the picker, by keys
+// or by the calendar; a changed date is stored, even when changed back.
+TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
+    German(QDate(2024, 6, 15));
+    QDateEdit* picker = form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+    const struct {
+        const char* what;
+        bool add;
+        std::function<void()> user;
+        std::string stored;
+    } cases[] = {
+        {"Add, OK", true, [] {}, ""},
+        {"Edit, a new phone number, OK", false, [] { Tabs(4); Type(QStringLiteral("0123")); }, ""},
+        {"the day one up", true, [] { Tabs(9); Key(Qt::Key_Up); }, "16.06.24"},
+        {"up and down again", false, [] { Tabs(9); Key(Qt::Key_Up); Key(Qt::Key_Down); }, "15.06.24"},
+        {"a day picked in the calendar", true,
+         [picker] {
+             Tabs(9);
+             QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+             QWidget* popup = QApplication::activePopupWidget();
+             if (!popup) return (void)(ADD_FAILURE() << "no calendar");
+             QWidget* days = popup->focusWidget();
+             QTest::keyClick(days ? days : popup, Qt::Key_Right);
+             QTest::keyClick(days ? days : popup, Qt::Key_Return);
+             // The window manager's part: the dialog active again, the
+             // focus back in the picker.
+             QWidget* dialog = picker->window();
+             dialog->activateWindow();
+             EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+             picker->setFocus(Qt::PopupFocusReason);
+         },
+         "16.06.24"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.add) form.ClearEntry();
+        else form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+        EXPECT_EQ(PickerDate(), QDate(2024, 6, 15));  // where the picker starts
+        EXPECT_EQ(Show(form, [&](QWidget*) {
+                      c.user();
+                      Key(Qt::Key_Tab);  // to the name box, where Enter is OK
+                      Key(Qt::Key_Return);
+                  }).result,
+                  1);
+        EXPECT_EQ(form.StoreEntry().Geb, c.stored);
+    }
+}
+
+// Two-digit years lie in the 100 years that end with the current year; the
+// picker shows and takes the year in four digits; the text stored stays
+// "dd.mm.yy".
+TEST_F(DataForm, BirthdaysLieInThePastAndThePickerShowsTheirCentury) {
+    for (const auto& [today, shown] : {std::pair{QDate(2024, 6, 15), QDate(1970, 12, 24)},
+                                       std::pair{QDate(2071, 1, 1), QDate(2070, 12, 24)}}) {
+        SCOPED_TRACE(today.toString().toStdString());
+        German(today);
+        form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.70", ""));
+        EXPECT_EQ(PickerDate(), shown);
+        EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
+    }
+    German(QDate(2024, 6, 15));
+    form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+    QString text;
+    Show(form, [&](QWidget* dialog) {
+        Tabs(9);
+        Type(QStringLiteral("24121960"));
+        text = dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->text();
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(text, QStringLiteral("24.12.1960"));
+    EXPECT_EQ(PickerDate(), QDate(1960, 12, 24));
+    EXPECT_EQ(form.StoreEntry().Geb, "24.12.60");
+    form.LoadEntry(form.StoreEntry());
+    EXPECT_EQ(PickerDate(), QDate(1960, 12, 24));
 }
 
 }  // namespace

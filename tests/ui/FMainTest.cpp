@@ -3,6 +3,7 @@
 // The main window driven as a user drives it: menu actions, shortcuts, keys
 // in the list, header clicks, the rename editor, and the modal prompts and
 // file dialogs answered through their widgets.
+#include <QClipboard>
 #include <QFileInfo>
 #include <QHelpEvent>
 #include <QMenu>
@@ -10,7 +11,9 @@
 #include <QToolBar>
 #include <QToolTip>
 
+#include "ChildTest.h"
 #include "ErrorBox.h"
+#include "TypeKeys.h"
 #include "MainWindowHarness.h"
 
 namespace {
@@ -343,15 +346,16 @@ TEST_F(MainWindowTest, SaveAsAddsTheSuffixAndStartsAtTheLastName) {
     EXPECT_EQ(ReadBytes(Path("out/copy.csv")), kSorted);
 
     // The dialog opens at the name chosen last; the existing file is
-    // replaced without a question (the script would record one).
+    // replaced once the user has said yes.
     ClickRow(0);
     Run("EditDeleteCmd");
     QString offered;
     script_->Then([&](QWidget* w) {
         auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         offered = edit->text();
-        QTest::keyClick(edit, Qt::Key_Return);
+        QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
     });
+    script_->Then(Answered(QMessageBox::Yes));
     Run("FileSaveAsCmd");
     EXPECT_EQ(offered, "copy.csv");
     EXPECT_FALSE(Doc().Modified);
@@ -508,6 +512,163 @@ TEST_F(MainWindowTest, ColumnsSpringBackToTheMinimumWhenTheDragEnds) {
     EXPECT_EQ(h->sectionSize(2), 20);
     QTest::mouseRelease(vp, Qt::LeftButton, {}, QPoint(divider - 70, y));
     EXPECT_EQ(h->sectionSize(2), 60);
+}
+
+}  // namespace
+
+namespace {
+
+// Save As onto a file that is there asks first (Qt's own question, in the
+// user's language); "No", which Enter gives, goes back to the dialog and
+// leaves the file whole.
+TEST_F(MainWindowTest, SaveAsAsksBeforeItReplacesAFile) {
+    OpenSample();
+    const std::string other = "Anders,Otto,,,,,,\r\n";
+    WriteBytes(Path("other.csv"), other);
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    QMessageBox::StandardButton enter = QMessageBox::NoButton;
+    QString question;
+    bool backInTheDialog = false;
+    script_->Then(Type(Path("other.csv")));
+    script_->Then([&](QWidget* w) {
+        question = static_cast<QMessageBox*>(w)->text();
+        Answered(QMessageBox::No, &enter)(w);
+    });
+    // The save dialog is open again, for another name or Cancel.
+    script_->Then([&](QWidget* w) {
+        backInTheDialog = qobject_cast<QFileDialog*>(w) != nullptr;
+        static_cast<QDialog*>(w)->reject();
+    });
+    Run("FileSaveAsCmd");
+    EXPECT_TRUE(backInTheDialog);
+    EXPECT_EQ(enter, QMessageBox::No);
+    EXPECT_TRUE(question.contains(QStringLiteral("other.csv"))) << question.toStdString();
+    EXPECT_EQ(ReadBytes(Path("other.csv")), other);
+    EXPECT_TRUE(Doc().Modified);
+    EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());
+}
+
+// What the in-place rename refuses: the error box says why, and the name
+// stays as it was, as after a cancelled rename.
+TEST_F(MainWindowTest, RenameInPlaceRefusesWhatTheFileCannotKeep) {
+    OpenSample();  // Maier, Müller, Zander, adler
+    const struct { QString typed; const char* says; } cases[] = {
+        {QStringLiteral("Komma, Test"), "ein Komma."},
+        {QStringLiteral("\x1A" "Neu"), "ein Steuerzeichen: Strg+Z (U+001A)."},
+        {QStringLiteral("Tab\tNeu"), "ein Steuerzeichen: ein Tabulator (U+0009)."},
+        {QString::fromUtf8("\xC5\x9E" "erif"), "das Zeichen U+015E (ein"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ClickRow(0);
+        QTest::keyClick(list_, Qt::Key_F2);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor);
+        editor->selectAll();
+        QApplication::clipboard()->setText(c.typed);
+        QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
+        QString title, text;
+        script_->Then(Read(&title, &text));
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return script_->Done(); }));
+        Settle();
+        EXPECT_TRUE(text.startsWith(QString::fromUtf8("Das Feld \xE2\x80\x9EName\xE2\x80\x9C enth\xC3\xA4lt ") +
+                                    QString::fromUtf8(c.says)))
+            << text.toStdString();
+        EXPECT_EQ(Column(0), QStringList({"Maier", QString::fromUtf8("M\xC3\xBCller"), "Zander", "adler"}));
+        EXPECT_FALSE(Doc().Modified);
+    }
+    Run("FileSaveCmd");
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), kSorted);
+}
+
+// Save remembers the file as it read or wrote it: one another program has
+// replaced since is not overwritten without a question. "Abbrechen" leaves
+// it whole and the list unsaved; "Ersetzen" saves.
+TEST_F(MainWindowTest, SaveAsksBeforeItReplacesAFileChangedSinceItWasRead) {
+    OpenSample();
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    const std::string theirs = "Anders,Otto,,,,,,\r\n";
+    WriteBytes(Path("theirs.csv"), theirs);
+    ASSERT_TRUE(QFile::remove(Path("sample.csv")));
+    ASSERT_TRUE(QFile::rename(Path("theirs.csv"), Path("sample.csv")));  // as most programs save
+
+    QString title, text;
+    QString buttons;
+    QString enter;
+    script_->Then([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        ASSERT_TRUE(box);
+        title = box->windowTitle();
+        text = box->text();
+        for (QAbstractButton* b : box->buttons()) buttons += b->text() + QLatin1Char('|');
+        if (box->defaultButton()) enter = box->defaultButton()->text();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    Run("FileSaveCmd");
+    EXPECT_EQ(title, QStringLiteral("Warnung"));
+    EXPECT_EQ(text, QString::fromUtf8("Die Datei \xE2\x80\x9E") + Path("sample.csv") +
+                        QString::fromUtf8("\xE2\x80\x9C ist nicht mehr so, wie Quorvel sie zuletzt gelesen oder "
+                                          "gespeichert hat: Jemand anderes oder ein anderes Programm hat sie "
+                                          "inzwischen ge\xC3\xA4ndert, ersetzt oder angelegt.\n\nSoll sie trotzdem "
+                                          "durch diese Liste ersetzt werden? Was jetzt in der Datei steht, geht "
+                                          "dabei verloren."));
+    EXPECT_EQ(buttons, QStringLiteral("&Ersetzen|Abbrechen|"));
+    EXPECT_EQ(enter, QStringLiteral("Abbrechen"));
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), theirs);
+    EXPECT_TRUE(Doc().Modified);
+
+    // The discard prompt's "&Nein" saves: Abbrechen there ends the New too.
+    script_->Then(Click(QStringLiteral("&Nein")));
+    script_->Then(Click(QStringLiteral("Abbrechen")));
+    Run("FileNewCmd");
+    EXPECT_EQ(list_->model()->rowCount(), 3);
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), theirs);
+
+    script_->Then(Click(QStringLiteral("&Ersetzen")));
+    Run("FileSaveCmd");
+    EXPECT_FALSE(Doc().Modified);
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), kSorted.substr(kSorted.find('\n') + 1));
+    // Its own save is no change: the next Save asks nothing.
+    ClickRow(0);
+    Run("EditDeleteCmd");
+    Run("FileSaveCmd");
+    EXPECT_FALSE(Doc().Modified);
+}
+
+// Two copies of the program open one shared list; each adds an entry and
+// saves. The second save asks, and Abbrechen keeps the first one's entry.
+TEST_F(MainWindowTest, TwoCopiesSavingOneListDoNotOverwriteEachOther) {
+    const QString shared = qEnvironmentVariable("QUORVEL_SHARED_LIST");
+    const auto add = [this](const char* name) {
+        script_->Then([name](QWidget* dialog) {
+            EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+            windowtest::TypeInto(dialog->windowHandle(), QLatin1String(name));
+            QTest::keyClick(dialog->windowHandle(), Qt::Key_Return);
+        });
+        Run("EditAddCmd");
+    };
+    if (!shared.isEmpty()) {  // the other copy: open, add, save
+        Open(shared);
+        add("Erster");
+        Run("FileSaveCmd");
+        EXPECT_FALSE(Doc().Modified);
+        return;
+    }
+    OpenSample();
+    add("Zweiter");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QUORVEL_SHARED_LIST"), Path("sample.csv"));
+    ExpectPassesInChild(QStringLiteral("MainWindowTest.TwoCopiesSavingOneListDoNotOverwriteEachOther"), env, 60000);
+    const std::string first = ReadBytes(Path("sample.csv"));
+    ASSERT_NE(first.find("Erster,"), std::string::npos);
+
+    script_->Then(Click(QStringLiteral("Abbrechen")));
+    Run("FileSaveCmd");
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), first);
+    EXPECT_TRUE(Doc().Modified);
 }
 
 }  // namespace

@@ -93,8 +93,10 @@ inline Answer Type(const QString& path, bool enter = true) {
             return edit->hasFocus();
         }));
         edit->setText(path);
+        // Enter may open a question of the dialog's own (a file to be
+        // replaced), which the script answers only once this answer is over.
         if (enter)
-            QTest::keyClick(edit, Qt::Key_Return);
+            QTimer::singleShot(0, edit, [edit] { QTest::keyClick(edit, Qt::Key_Return); });
         else
             static_cast<QDialog*>(w)->done(QDialog::Accepted);
     };
@@ -116,6 +118,20 @@ inline Answer Click(const QString& text) {
 // Closing by the title bar cancels a dialog, even one without a cancel key.
 inline Answer Close() {
     return [](QWidget* w) { w->close(); };
+}
+
+// Answers a message box by one of its standard buttons, after noting which
+// button Enter would press.
+inline Answer Answered(QMessageBox::StandardButton button, QMessageBox::StandardButton* defaultButton = nullptr) {
+    return [=](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box || !box->button(button)) {
+            ADD_FAILURE() << "a message box with that button was expected, not " << w->metaObject()->className();
+            return static_cast<QDialog*>(w)->reject();
+        }
+        if (defaultButton) *defaultButton = box->standardButton(box->defaultButton());
+        box->button(button)->click();
+    };
 }
 
 inline Answer Accept() {
