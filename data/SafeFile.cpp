@@ -27,12 +27,13 @@ namespace {
 
 // The names of a file's extended attributes, each ended by a NUL, from
 // listxattr or flistxattr; none where the file system has none. False
-// when they cannot be listed.
+// when they cannot be listed: the new file would lack them.
 template <class List, class File>
 bool AttributeNames(List list, File file, std::string& names) {
     names.clear();
     const ssize_t size = list(file, nullptr, 0);
-    if (size <= 0) return true;  // none, or none the file system has
+    if (size < 0) return errno == ENOTSUP;  // none the file system has, or unreadable
+    if (size == 0) return true;
     names.resize(static_cast<size_t>(size));
     const ssize_t got = list(file, names.data(), names.size());
     if (got < 0) return false;

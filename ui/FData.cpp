@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "Accessibility.h"
@@ -142,19 +143,34 @@ TDataForm::TDataForm(QWidget* parent)
     // first showing, so later showings come up where the user left it.
     move(726, 126);
 
-    auto button = [this](const char* name, const char* caption, int left, int top) {
-        auto* b = new QPushButton(QString::fromUtf8(caption), this);
-        b->setObjectName(QLatin1String(name));
-        b->setGeometry(left, top, 75, 25);
-        b->setAutoDefault(false);
-        b->setDefault(false);
-        b->setFocusPolicy(Qt::StrongFocus);
-        b->installEventFilter(this);
-        return b;
-    };
+    CreateFields();
+    CreatePicker();
+    CreateButtons();
 
-    // Each field's label and box, in field order, the label 16 pixels above
-    // its box. The birthday's box is the picker, made below.
+    // Each caption names its box for assistive tools (a screen reader reads
+    // "Vorname" on entering the box), as the caption before a box does on
+    // the desktop the dialog was designed for. The captions have no "&", so
+    // no access key comes with them.
+    for (int i = 0; i < quorvel::FieldCount; ++i)
+        labels_[i]->setBuddy(boxes_[i] ? static_cast<QWidget*>(boxes_[i]) : DTPGeb);
+
+    // The boxes in field order, then the two buttons; the picker stands
+    // between the postcode and the telephone but is reached last.
+    QWidget* previous = nullptr;
+    auto next = [&](QWidget* w) {
+        if (previous) setTabOrder(previous, w);
+        previous = w;
+    };
+    for (QLineEdit* box : boxes_)
+        if (box) next(box);
+    for (QWidget* w : {static_cast<QWidget*>(BOK), static_cast<QWidget*>(BCancel), static_cast<QWidget*>(DTPGeb)})
+        next(w);
+}
+
+void TDataForm::CreateFields() {
+    // Each field's place in the dialog, in field order: its label, and the
+    // box 16 pixels below it. The birthday's box is the picker
+    // (CreatePicker).
     const struct {
         QLabel* TDataForm::*label;
         const char* labelName;
@@ -162,7 +178,7 @@ TDataForm::TDataForm(QWidget* parent)
         QLineEdit* TDataForm::*box;
         const char* boxName;
         int left, top, boxWidth;
-    } places[quorvel::FieldCount] = {
+    } places[] = {
         {&TDataForm::LName, "LName", 28, &TDataForm::EName, "EName", 8, 8, 121},
         {&TDataForm::LVName, "LVName", 42, &TDataForm::EVName, "EVName", 136, 8, 121},
         {&TDataForm::LStr, "LStr", 35, &TDataForm::EStr, "EStr", 8, 48, 249},
@@ -172,6 +188,7 @@ TDataForm::TDataForm(QWidget* parent)
         {&TDataForm::LGeb, "LGeb", 52, nullptr, nullptr, 136, 88, 0},
         {&TDataForm::LEmail, "LEmail", 29, &TDataForm::EEmail, "EEmail", 8, 168, 249},
     };
+    static_assert(std::extent_v<decltype(places)> == quorvel::FieldCount, "every field has its place here");
     for (int i = 0; i < quorvel::FieldCount; ++i) {
         const auto& p = places[i];
         auto* l = new QLabel(quorvel::FromCp1252(quorvel::kFields[i].Label), this);
@@ -181,6 +198,7 @@ TDataForm::TDataForm(QWidget* parent)
         const QSize hint = l->sizeHint();
         l->setGeometry(p.left, p.top, std::max(p.labelWidth, hint.width()), std::max(13, hint.height()));
         this->*p.label = l;
+        labels_[i] = l;
         boxes_[i] = nullptr;
         if (p.box == nullptr) continue;
         auto* e = new QLineEdit(this);
@@ -191,7 +209,9 @@ TDataForm::TDataForm(QWidget* parent)
         this->*p.box = e;
         boxes_[i] = e;
     }
+}
 
+void TDataForm::CreatePicker() {
     DTPGeb = new QDateEdit(this);
     DTPGeb->setObjectName(QStringLiteral("DTPGeb"));
     DTPGeb->setGeometry(136, 104, 121, 21);
@@ -207,24 +227,23 @@ TDataForm::TDataForm(QWidget* parent)
     connect(DTPGeb, &QDateEdit::dateChanged, this, [this] {
         if (!settingPicker_) birthdayChanged_ = true;
     });
+}
 
+void TDataForm::CreateButtons() {
+    auto button = [this](const char* name, const char* caption, int left, int top) {
+        auto* b = new QPushButton(QString::fromUtf8(caption), this);
+        b->setObjectName(QLatin1String(name));
+        b->setGeometry(left, top, 75, 25);
+        b->setAutoDefault(false);
+        b->setDefault(false);
+        b->setFocusPolicy(Qt::StrongFocus);
+        b->installEventFilter(this);
+        return b;
+    };
     BOK = button("BOK", "&OK", 8, 216);
     BCancel = button("BCancel", "&Abbrechen", 184, 216);
-
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
-
-    // Each caption names its box for assistive tools (a screen reader reads
-    // "Vorname" on entering the box), as the caption before a box does on
-    // the desktop the dialog was designed for. The captions have no "&", so
-    // no access key comes with them.
-    for (int i = 0; i < quorvel::FieldCount; ++i)
-        (this->*places[i].label)->setBuddy(boxes_[i] ? static_cast<QWidget*>(boxes_[i]) : DTPGeb);
-
-    // The picker stands between the postcode and the telephone but is
-    // reached last, after the two buttons.
-    QWidget* const order[] = {EName, EVName, EStr, EPLZ, ETel, EHandy, EEmail, BOK, BCancel, DTPGeb};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 }
 
 // The fields go in column order; the birthday is the picker's, between the

@@ -82,6 +82,12 @@ private:
     // the whole date, as the picker's description.
     void TellBirthdayPart();
 
+    // The constructor's parts.
+    void CreateFields();
+    void CreatePicker();
+    void CreateButtons();
+
+    QLabel* labels_[quorvel::FieldCount];    // by field
     QLineEdit* boxes_[quorvel::FieldCount];  // by field; none for the birthday
     std::optional<std::string> kept_[quorvel::FieldCount];  // fields too long to edit
     QDate calendarOpenedAt_;  // the picker's date when its calendar opened

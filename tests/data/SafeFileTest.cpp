@@ -9,6 +9,7 @@
 // and save as the user nobody.
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
 #include <grp.h>
 #include <sys/xattr.h>
 #include <sys/socket.h>
@@ -40,6 +41,20 @@
 #include "ListLoader.h"
 #include "SafeFile.h"
 #include "TestFiles.h"
+
+// The old file's list of extended attributes cannot be read while this is
+// an errno: the program's calls to listxattr land here, ahead of the C
+// library's.
+static int gListingFails = 0;
+extern "C" ssize_t listxattr(const char* path, char* list, size_t size) {
+    if (gListingFails != 0) {
+        errno = gListingFails;
+        return -1;
+    }
+    using Listing = ssize_t (*)(const char*, char*, size_t);
+    static const auto next = reinterpret_cast<Listing>(::dlsym(RTLD_NEXT, "listxattr"));
+    return next(path, list, size);
+}
 
 namespace quorvel {
 namespace {
@@ -809,6 +824,43 @@ TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
     const auto found = attributes.find("system.posix_acl_access");
     ASSERT_NE(found, attributes.end());
     EXPECT_EQ(Entries(found->second), Entries(acl));
+}
+
+TEST(Keeping, AttributesThatCannotBeListedAreKeptByARewriteInPlace) {
+    AddressList list;
+    FillList(list, "N", 10);
+    const struct {
+        const char* what;
+        int listing;   // errno of the listing, 0 when it works
+        bool inPlace;  // the old file keeps its place, and so its attributes
+    } cases[] = {
+        {"the list can be read", 0, false},
+        {"reading the list fails", EIO, true},
+        {"the list is refused", EACCES, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const std::string target = dir.File("adressen.csv");
+        WriteBytes(target, "Alt,,,,,,,\r\n");
+        const std::string value = "Import 2026";
+        if (::setxattr(target.c_str(), "user.herkunft", value.data(), value.size(), 0) != 0)
+            GTEST_SKIP() << "the file system takes no attributes of users";
+        struct stat before{};
+        ASSERT_EQ(::stat(target.c_str(), &before), 0);
+        const auto names = FolderNames(dir.Path());
+
+        gListingFails = c.listing;
+        const int code = SaveCode(list, target);
+        gListingFails = 0;
+        EXPECT_EQ(code, kNoError);
+        EXPECT_EQ(ReadBytes(target), Joined(list));
+        struct stat after{};
+        ASSERT_EQ(::stat(target.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino == before.st_ino, c.inPlace);
+        EXPECT_EQ(Attributes(target), (std::map<std::string, std::string>{{"user.herkunft", value}}));
+        EXPECT_EQ(FolderNames(dir.Path()), names) << "a copy was left, or a name lost";
+    }
 }
 
 }  // namespace
