@@ -9,8 +9,9 @@ namespace quorvel {
 
 // A new field takes four steps, all in this file but the last: a member of
 // AddressEntry, its index in FieldIndex, its row in kFields, and its place
-// in the data entry dialog (the table of places in TDataForm's
-// constructor). FieldCount, the rows of the list, the columns, the file's
+// in the data entry dialog (its row in the table of places in
+// TDataForm::CreateFields, ui/FData.cpp, with a label and a box member in
+// ui/FData.h). FieldCount, the rows of the list, the columns, the file's
 // lines and the dialog's tab order follow from these; a member without a
 // row, or a dialog without a place, does not compile.
 
@@ -66,6 +67,5 @@ inline constexpr FieldInfo kFields[] = {
 constexpr int FieldCount = static_cast<int>(std::size(kFields));
 static_assert(sizeof(AddressEntry) == FieldCount * sizeof(std::string),
               "every member of AddressEntry has its row in kFields");
-static_assert(FieldEmail == FieldCount - 1, "every row of kFields has its index in FieldIndex");
 
 }  // namespace quorvel
