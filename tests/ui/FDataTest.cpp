@@ -498,6 +498,21 @@ TEST_F(DataForm, UnchangedFieldsFromTheFileAreNotChecked) {
 TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
     German(QDate(2024, 6, 15));
     QDateEdit* picker = form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+    // Opens the calendar with the mouse and presses `keys` in it.
+    auto inCalendar = [picker](std::initializer_list<Qt::Key> keys) {
+        Tabs(9);
+        QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup) return (void)(ADD_FAILURE() << "no calendar");
+        QWidget* days = popup->focusWidget();
+        for (const Qt::Key key : keys) QTest::keyClick(days ? days : popup, key);
+        // The window manager's part: the dialog active again, the focus back
+        // in the picker.
+        QWidget* dialog = picker->window();
+        dialog->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
+        picker->setFocus(Qt::PopupFocusReason);
+    };
     const struct {
         const char* what;
         bool add;
@@ -508,23 +523,9 @@ TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
         {"Edit, a new phone number, OK", false, [] { Tabs(4); Type(QStringLiteral("0123")); }, ""},
         {"the day one up", true, [] { Tabs(9); Key(Qt::Key_Up); }, "16.06.24"},
         {"up and down again", false, [] { Tabs(9); Key(Qt::Key_Up); Key(Qt::Key_Down); }, "15.06.24"},
-        {"a day picked in the calendar", true,
-         [picker] {
-             Tabs(9);
-             QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
-             QWidget* popup = QApplication::activePopupWidget();
-             if (!popup) return (void)(ADD_FAILURE() << "no calendar");
-             QWidget* days = popup->focusWidget();
-             QTest::keyClick(days ? days : popup, Qt::Key_Right);
-             QTest::keyClick(days ? days : popup, Qt::Key_Return);
-             // The window manager's part: the dialog active again, the
-             // focus back in the picker.
-             QWidget* dialog = picker->window();
-             dialog->activateWindow();
-             EXPECT_TRUE(QTest::qWaitFor([dialog] { return QApplication::activeWindow() == dialog; }));
-             picker->setFocus(Qt::PopupFocusReason);
-         },
-         "16.06.24"},
+        {"a day picked in the calendar", true, [&] { inCalendar({Qt::Key_Right, Qt::Key_Return}); }, "16.06.24"},
+        {"the day shown picked in the calendar", true, [&] { inCalendar({Qt::Key_Return}); }, "15.06.24"},
+        {"a day gone to in the calendar, then Esc", true, [&] { inCalendar({Qt::Key_Right, Qt::Key_Escape}); }, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
