@@ -107,14 +107,16 @@ private:
     // The desktop's log-out or shut-down asks whether the program may end.
     void CommitData(QSessionManager& manager);
 
-    // Components.
+    // The menu.
     QMenuBar* MainMenu = nullptr;
     QMenu* FileMenu = nullptr;
     QMenu* EditMenu = nullptr;
     QMenu* HelpMenu = nullptr;
+    // The tool bar with its glyphs, and the list.
     QToolBar* ToolBar = nullptr;
-    QTableView* LVAddressen = nullptr;
     QList<QIcon> ImageList;
+    QTableView* LVAddressen = nullptr;
+    // The commands (children of ActionList), and the menu's About item.
     QObject* ActionList = nullptr;
     QAction* FileNewCmd = nullptr;
     QAction* FileOpenCmd = nullptr;
@@ -126,8 +128,9 @@ private:
     QAction* EditEditCmd = nullptr;
     QAction* EditDeleteCmd = nullptr;
     QAction* HelpAboutItem = nullptr;
-    TDataForm* DataForm = nullptr;  // made with the window, never null
-    TAboutBox* AboutBox = nullptr;  // made with the window, never null
+    // The dialogs, made with the window: never null.
+    TDataForm* DataForm = nullptr;
+    TAboutBox* AboutBox = nullptr;
     quorvel::FileDialogs fileDialogs_{this};
 
     quorvel::AddressList addresses_;
