@@ -58,10 +58,8 @@ const char* const kCategoryProperty = "category";
 // position while events run, so such commands wait until it is done.
 constexpr bool kChangesList = true;
 
-}  // namespace
-
-const quorvel::DocumentState& CurrentDocument() { return Document; }
-
+// A shortcut as the menus show it, with the German key names:
+// Ctrl+N gives "Strg+N", Shift+Ctrl+F5 gives "Umsch+Strg+F5".
 QString GermanShortcutText(const QKeySequence& shortcut) {
     if (shortcut.isEmpty()) return QString();
     const QKeyCombination key = shortcut[0];
@@ -71,6 +69,10 @@ QString GermanShortcutText(const QKeySequence& shortcut) {
     if (key.keyboardModifiers() & Qt::AltModifier) text += QStringLiteral("Alt+");
     return text + QKeySequence(key.key()).toString(QKeySequence::PortableText);
 }
+
+}  // namespace
+
+const quorvel::DocumentState& CurrentDocument() { return Document; }
 
 TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     InitResources();

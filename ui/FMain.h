@@ -17,7 +17,6 @@
 #include "Printing.h"
 
 class QAction;
-class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QSessionManager;
@@ -33,10 +32,6 @@ class AddressModel;
 // The state of the open document (file name, unsaved changes, sort order).
 // It belongs to this window's unit and lives as long as the program.
 const quorvel::DocumentState& CurrentDocument();
-
-// A shortcut as the menus show it, with the German key names:
-// Ctrl+N gives "Strg+N", Shift+Ctrl+F5 gives "Umsch+Strg+F5".
-QString GermanShortcutText(const QKeySequence& shortcut);
 
 class TAddressForm : public QMainWindow {
     Q_OBJECT
