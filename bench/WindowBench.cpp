@@ -24,8 +24,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "FData.h"
-#include "FInfo.h"
 #include "FMain.h"
 #include "Headless.h"
 #include "Measure.h"
@@ -87,14 +85,12 @@ int main(int argc, char** argv) {
     char* qtArgv[] = {arg0, nullptr};
     QApplication app(qtArgc, qtArgv);
 
-    // As the program starts: the main window and its two dialogs.
+    // As the program starts: the main window, which makes its two dialogs.
     TAddressForm form;
-    TDataForm dataForm(&form);
-    TAboutBox aboutBox(&form);
-    form.SetDialogs(&dataForm, &aboutBox);
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) Fail("the main window never showed");
-    QTableView* view = form.LVAddressen;
+    QTableView* view = form.findChild<QTableView*>(QStringLiteral("LVAddressen"));
+    if (view == nullptr) Fail("no list");
     PaintWatch watch(view->viewport());
     watch.WaitForPaint();
     const double emptyMB = ResidentMB();
@@ -122,7 +118,7 @@ int main(int argc, char** argv) {
         accepted = Now();
         QTest::keyClick(edit, Qt::Key_Return);
     });
-    form.FileOpenCmd->trigger();
+    form.findChild<QAction*>(QStringLiteral("FileOpenCmd"))->trigger();
     const double shown = watch.WaitForPaint();
     if (view->model() == nullptr || view->model()->rowCount() == 0) Fail("no rows after the Open");
     std::printf("window.rows %d\n", view->model()->rowCount());

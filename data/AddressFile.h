@@ -8,6 +8,7 @@
 
 #include "AddressEntry.h"
 #include "DocumentState.h"
+#include "FileIdentity.h"
 
 namespace quorvel {
 

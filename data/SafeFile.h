@@ -51,8 +51,8 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "DocumentState.h"
 #include "Errors.h"
+#include "FileIdentity.h"
 #include "SystemCalls.h"
 
 namespace quorvel {

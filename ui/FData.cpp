@@ -297,7 +297,7 @@ quorvel::AddressEntry TDataForm::StoreEntry() const {
     return entry;
 }
 
-int TDataForm::ShowModal() { return exec() == 1 ? 1 : 2; }
+ModalResult TDataForm::ShowModal() { return exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel; }
 
 void TDataForm::BOKClick() {
     quorvel::RunGuarded(this, [this] {

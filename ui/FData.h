@@ -10,6 +10,7 @@
 #include <string>
 
 #include "AddressEntry.h"
+#include "ModalResult.h"
 
 class QDateEdit;
 class QKeyEvent;
@@ -43,8 +44,8 @@ public:
     // birthday stays empty while the user has not changed the picker.
     quorvel::AddressEntry StoreEntry() const;
 
-    // Shows the dialog modally: 1 for OK, 2 for cancel.
-    int ShowModal();
+    // Shows the dialog modally: OK, or Cancel however else it was closed.
+    ModalResult ShowModal();
 
     // The system's short date format and today's local date. Both are read
     // at every use, so changed regional settings apply to the next birthday

@@ -117,7 +117,7 @@ TAboutBox::TAboutBox(QWidget* parent)
     ok->setFocus();
 }
 
-int TAboutBox::ShowModal() {
+ModalResult TAboutBox::ShowModal() {
     // Centred on the first showing only; afterwards the box opens where the
     // user left it.
     if (!placed_) {
@@ -135,7 +135,7 @@ int TAboutBox::ShowModal() {
     }
     // Wherever it was left, it opens inside the screen's free area.
     quorvel::FitIntoScreen(this, false);
-    return exec() == QDialog::Accepted ? 1 : 2;
+    return exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel;
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* event) {

@@ -4,12 +4,14 @@
 // The About box.
 #include <QDialog>
 
+#include "ModalResult.h"
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
     explicit TAboutBox(QWidget* parent = nullptr);
-    // Shows the box modally: 1 for OK, 2 when closed otherwise.
-    int ShowModal();
+    // Shows the box modally: OK, or Cancel when closed otherwise.
+    ModalResult ShowModal();
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

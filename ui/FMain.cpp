@@ -6,21 +6,14 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QApplication>
-#include <QCompleter>
-#include <QDir>
 #include <QFile>
-#include <QComboBox>
-#include <QFileDialog>
 #include <QFrame>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
-#include <QLineEdit>
-#include <QStyledItemDelegate>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPainter>
 #include <QPushButton>
 #include <QSessionManager>
 #include <QTableView>
@@ -28,21 +21,23 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QWindow>
-#include <limits>
 
 #include "Accessibility.h"
 #include "AddressFile.h"
 #include "AddressModel.h"
+#include "AddressView.h"
 #include "DesignFont.h"
 #include "ErrorBox.h"
 #include "EventHook.h"
 #include "FData.h"
-#include "FileDialogSize.h"
+#include "FlatToolBar.h"
 #include "FInfo.h"
+#include "ModalResult.h"
 #include "Ordering.h"
 #include "PixelArt.h"
 #include "QtSettings.h"
 #include "ScreenFit.h"
+#include "WaitCursor.h"
 
 // Resources of a static library are only linked in when asked for by name.
 static void InitResources() { Q_INIT_RESOURCE(quorvel); }
@@ -59,106 +54,12 @@ constexpr int kMinimumColumnWidth = 60;
 // says which menu a command belongs to.
 const char* const kHintProperty = "hint";
 const char* const kCategoryProperty = "category";
-// Marks the name completion list of a file dialog that is looked after.
-const char* const kCompletionPopup = "quorvelCompletionPopup";
-
 // Whether a command changes the list. The print job reads the rows by
 // position while events run, so such commands wait until it is done.
 constexpr bool kChangesList = true;
 
-// The list view. Only the name can be edited in place: the edit key opens
-// the editor on the name of the current row, wherever in the row the user
-// clicked last.
-class AddressView : public QTableView {
-public:
-    using QTableView::QTableView;
-
-protected:
-    void mousePressEvent(QMouseEvent* event) override {
-        doubleClicked_ = false;
-        QTableView::mousePressEvent(event);
-    }
-    void mouseDoubleClickEvent(QMouseEvent* event) override {
-        doubleClicked_ = true;
-        QTableView::mouseDoubleClickEvent(event);
-    }
-    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override {
-        // A click on the selected row opens the editor a moment later, unless
-        // it was the first half of a double click, which opens the data
-        // dialog instead; nor may the editor open under a modal window.
-        if (trigger == AllEditTriggers && !event && (doubleClicked_ || QApplication::activeModalWidget()))
-            return false;
-        if (trigger == EditKeyPressed && index.isValid() && index.column() != quorvel::FieldName)
-            return QTableView::edit(index.siblingAtColumn(quorvel::FieldName), trigger, event);
-        return QTableView::edit(index, trigger, event);
-    }
-
-private:
-    bool doubleClicked_ = false;
-};
-
-// The flat tool bar, with etched edge lines along the top and the bottom.
-class FlatToolBar : public QToolBar {
-public:
-    explicit FlatToolBar(QWidget* parent) : QToolBar(parent) {}
-
-protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter p(this);
-        p.fillRect(rect(), palette().window());
-        for (const int y : {0, height() - 2}) {
-            p.setPen(palette().color(QPalette::Dark));
-            p.drawLine(0, y, width() - 1, y);
-            p.setPen(palette().color(QPalette::Light));
-            p.drawLine(0, y + 1, width() - 1, y + 1);
-        }
-    }
-};
-
-// The in-place editor takes a name of any length: Qt's line edit would cut
-// it to 32767 characters, and the commit would store the cut name.
-class NameDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-        if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
-        return editor;
-    }
-    // A name the address file cannot keep is refused with the error box and
-    // changes nothing, as a cancelled rename does.
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        if (line && line->text() != index.data(Qt::EditRole).toString()) {
-            bool refused = true;
-            quorvel::RunGuarded(editor->window(), [&] {
-                quorvel::CheckFieldText(quorvel::kFields[quorvel::FieldName].Caption, line->text());
-                refused = false;
-            });
-            if (refused) return;
-        }
-        QStyledItemDelegate::setModelData(editor, model, index);
-    }
-};
-
-// Sets the wait cursor while a file is read or written. The window is
-// painted first, so the area the file dialog covered does not stay blank
-// during a long read.
-class WaitCursor {
-public:
-    explicit WaitCursor(QWidget* window) {
-        window->repaint();
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-};
-
-}  // namespace
-
-const quorvel::DocumentState& CurrentDocument() { return Document; }
-
+// A shortcut as the menus show it, with the German key names:
+// Ctrl+N gives "Strg+N", Shift+Ctrl+F5 gives "Umsch+Strg+F5".
 QString GermanShortcutText(const QKeySequence& shortcut) {
     if (shortcut.isEmpty()) return QString();
     const QKeyCombination key = shortcut[0];
@@ -168,6 +69,10 @@ QString GermanShortcutText(const QKeySequence& shortcut) {
     if (key.keyboardModifiers() & Qt::AltModifier) text += QStringLiteral("Alt+");
     return text + QKeySequence(key.key()).toString(QKeySequence::PortableText);
 }
+
+}  // namespace
+
+const quorvel::DocumentState& CurrentDocument() { return Document; }
 
 TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     InitResources();
@@ -205,6 +110,9 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     // The file dialogs are made when first shown: the first screen does not
     // need them. Their state lives for the run only.
     quorvel::KeepNoQtSettings();
+    // The dialogs come after the window, as its own.
+    DataForm = new TDataForm(this);
+    AboutBox = new TAboutBox(this);
     FormCreate();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
 }
@@ -246,11 +154,6 @@ void TAddressForm::CommitData(QSessionManager& manager) {
         closeConfirmed_ = true;  // the window's close that follows asks nothing more
     else
         manager.cancel();
-}
-
-void TAddressForm::SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox) {
-    DataForm = dataForm;
-    AboutBox = aboutBox;
 }
 
 void TAddressForm::SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer) {
@@ -376,7 +279,7 @@ void TAddressForm::CreateMenu() {
 }
 
 void TAddressForm::CreateToolBar() {
-    ToolBar = new FlatToolBar(this);
+    ToolBar = new quorvel::FlatToolBar(this);
     ToolBar->setObjectName(QStringLiteral("ToolBar"));
     ToolBar->setMovable(false);
     ToolBar->setFloatable(false);
@@ -424,15 +327,14 @@ void TAddressForm::CreateToolBar() {
 }
 
 void TAddressForm::CreateList() {
-    auto* view = new AddressView(this);
-    LVAddressen = view;
+    LVAddressen = new quorvel::AddressView(this);
     LVAddressen->setObjectName(QStringLiteral("LVAddressen"));
     // What assistive tools call the list.
     LVAddressen->setAccessibleName(QStringLiteral("Adressen"));
     model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
     model_->SetLocked([this] { return Printing(); });
     LVAddressen->setModel(model_.get());
-    LVAddressen->setItemDelegate(new NameDelegate(LVAddressen));
+    LVAddressen->setItemDelegate(new quorvel::NameDelegate(LVAddressen));
 
     LVAddressen->setShowGrid(false);
     LVAddressen->setWordWrap(false);
@@ -506,39 +408,6 @@ void TAddressForm::CreateList() {
     });
 }
 
-QFileDialog* TAddressForm::FileDialog(bool save) {
-    QFileDialog*& made = save ? SaveDialog : OpenDialog;
-    if (made) return made;
-    auto make = [this](const char* name, QFileDialog::AcceptMode mode) {
-        // Each starts in the folder the program was started in, not in the
-        // one the other dialog went to before this one was made.
-        auto* dialog = new QFileDialog(this, QString(), QDir::currentPath());
-        dialog->setObjectName(QLatin1String(name));
-        dialog->setOption(QFileDialog::DontUseNativeDialog);
-        dialog->setAcceptMode(mode);
-        // The open dialog takes names of files that do not exist too; Open
-        // then reports the missing file.
-        dialog->setFileMode(QFileDialog::AnyFile);
-        // The dialog takes the patterns of a choice from the parentheses in
-        // its name, and a name without them as a list of patterns. "Alle
-        // Dateien" is given "*" that way and then shown without it.
-        dialog->setNameFilters({QStringLiteral("Addressdatei (*.csv)"), QStringLiteral("Alle Dateien (*)")});
-        if (auto* types = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo")))
-            types->setItemText(1, QStringLiteral("Alle Dateien"));
-        dialog->setDefaultSuffix(QStringLiteral("csv"));
-        quorvel::FitFileDialog(dialog);
-        return dialog;
-    };
-    if (save) {
-        made = make("SaveDialog", QFileDialog::AcceptSave);
-        // Replacing a file that is there already is Qt's own question, in
-        // the user's language, with "No" as the answer Enter gives.
-    } else {
-        made = make("OpenDialog", QFileDialog::AcceptOpen);
-    }
-    return made;
-}
-
 void TAddressForm::FormCreate() { Document = quorvel::DocumentState(); }
 
 void TAddressForm::ApplyMinimumColumnWidths() {
@@ -550,37 +419,6 @@ void TAddressForm::ApplyMinimumColumnWidths() {
 int TAddressForm::SelectedRow() const {
     const QModelIndexList rows = LVAddressen->selectionModel()->selectedRows();
     return rows.size() == 1 ? rows.first().row() : -1;
-}
-
-bool TAddressForm::PickFile(QFileDialog* dialog, std::string& path) {
-    // The name completion list of the dialog fills in the background. When
-    // the name is typed quickly and Enter pressed, the list can still be
-    // open, or open only then: it must not stay over the main window and
-    // swallow the next click.
-    QWidget* completion = nullptr;
-    auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-    if (edit && edit->completer()) {
-        completion = edit->completer()->popup();
-        if (!completion->property(kCompletionPopup).toBool()) {
-            completion->setProperty(kCompletionPopup, true);
-            quorvel::SuppressToolTips(completion);
-            quorvel::EventHook::Install(completion, [this, completion](QEvent* event) {
-                if (event->type() == QEvent::Show && !(OpenDialog && OpenDialog->isVisible()) &&
-                    !(SaveDialog && SaveDialog->isVisible()))
-                    QMetaObject::invokeMethod(completion, &QWidget::hide, Qt::QueuedConnection);
-                return false;
-            });
-        }
-    }
-    const QString last = dialog->property("lastChosen").toString();
-    if (!last.isEmpty()) dialog->selectFile(last);
-    const int result = dialog->exec();
-    if (completion) completion->hide();
-    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty()) return false;
-    const QString chosen = dialog->selectedFiles().first();
-    dialog->setProperty("lastChosen", chosen);
-    path = QFile::encodeName(chosen).toStdString();
-    return true;
 }
 
 // --- File commands -------------------------------------------------------
@@ -612,17 +450,18 @@ void TAddressForm::FileNewCmdExecute() {
     if (!ConfirmDiscardChanges()) return;
     addresses_.Clear();
     Document = quorvel::DocumentState();
+    fileSeen_ = quorvel::FileIdentity();
 }
 
 void TAddressForm::FileOpenCmdExecute() {
     if (!ConfirmDiscardChanges()) return;
     std::string path;
-    if (PickFile(FileDialog(false), path)) {
+    if (fileDialogs_.Pick(false, path)) {
         Document.FileName = path;
-        WaitCursor wait(this);
+        quorvel::WaitCursor wait(this);
         bool reading = false;
         try {
-            quorvel::LoadAddressFile(addresses_, path, Document.Sort(), &reading, &Document.FileSeen);
+            quorvel::LoadAddressFile(addresses_, path, Document.Sort(), &reading, &fileSeen_);
         } catch (...) {
             // The list holds only what was read before the failure: saving it
             // under this name would cut the file down to that part.
@@ -644,15 +483,15 @@ void TAddressForm::FileSaveCmdExecute() {
     // else saved, or a program replaced or appended to it) is replaced only
     // when the user says so; the question is asked again should it change
     // once more while it is open.
-    quorvel::FileIdentity seen = Document.FileSeen;
+    quorvel::FileIdentity seen = fileSeen_;
     for (;;) {
         {
-            WaitCursor wait(this);
+            quorvel::WaitCursor wait(this);
             if (quorvel::SaveAddressFile(addresses_, Document.FileName, seen)) break;
         }
         if (!ConfirmReplaceChangedFile()) return;
     }
-    Document.FileSeen = seen;
+    fileSeen_ = seen;
     Document.Modified = false;
 }
 
@@ -680,10 +519,10 @@ bool TAddressForm::ConfirmReplaceChangedFile() {
 
 void TAddressForm::FileSaveAsCmdExecute() {
     std::string path;
-    if (!PickFile(FileDialog(true), path)) return;
+    if (!fileDialogs_.Pick(true, path)) return;
     Document.FileName = path;
     // The save dialog has asked before a file there is replaced.
-    Document.FileSeen = quorvel::FileIdentity();
+    fileSeen_ = quorvel::FileIdentity();
     FileSaveCmdExecute();
 }
 
@@ -709,7 +548,7 @@ void TAddressForm::MarkModified() {
 void TAddressForm::EditAddCmdExecute() {
     const size_t row = addresses_.AppendEmpty();
     DataForm->ClearEntry();
-    if (DataForm->ShowModal() == 1) {
+    if (DataForm->ShowModal() == ModalResult::OK) {
         addresses_.StoreEntry(row, DataForm->StoreEntry(), Document.Sort());
         MarkModified();
     } else {
@@ -721,7 +560,7 @@ void TAddressForm::EditEditCmdExecute() {
     int row = SelectedRow();
     if (row < 0) return;
     DataForm->LoadEntry(addresses_.Entry(static_cast<size_t>(row)));
-    if (DataForm->ShowModal() != 1) return;
+    if (DataForm->ShowModal() != ModalResult::OK) return;
     row = SelectedRow();
     if (row < 0) return;
     addresses_.StoreEntry(static_cast<size_t>(row), DataForm->StoreEntry(), Document.Sort());

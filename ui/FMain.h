@@ -12,11 +12,11 @@
 
 #include "AddressList.h"
 #include "DocumentState.h"
+#include "FileDialogs.h"
+#include "FileIdentity.h"
 #include "Printing.h"
 
 class QAction;
-class QFileDialog;
-class QKeySequence;
 class QMenu;
 class QMenuBar;
 class QSessionManager;
@@ -33,52 +33,52 @@ class AddressModel;
 // It belongs to this window's unit and lives as long as the program.
 const quorvel::DocumentState& CurrentDocument();
 
-// A shortcut as the menus show it, with the German key names:
-// Ctrl+N gives "Strg+N", Shift+Ctrl+F5 gives "Umsch+Strg+F5".
-QString GermanShortcutText(const QKeySequence& shortcut);
-
 class TAddressForm : public QMainWindow {
     Q_OBJECT
 public:
+    // The window with its data entry dialog and About box, which it makes
+    // as its own and keeps for its life.
     explicit TAddressForm(QWidget* parent = nullptr);
     ~TAddressForm() override;
-
-    // The data entry dialog and the About box, created after this window and
-    // living as long as it.
-    void SetDialogs(TDataForm* dataForm, TAboutBox* aboutBox);
 
     // The printer the Print command goes to; one that prints somewhere
     // else (into a file) can take its place. Not while a job runs.
     void SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer);
 
-    // The entries, in display order: the rows of LVAddressen.
-    quorvel::AddressList& Addresses() { return addresses_; }
+    // The entries, in display order: the rows of the list.
+    const quorvel::AddressList& Addresses() const { return addresses_; }
 
-    // Components.
-    QMenuBar* MainMenu = nullptr;
-    QMenu* FileMenu = nullptr;
-    QMenu* EditMenu = nullptr;
-    QMenu* HelpMenu = nullptr;
-    QToolBar* ToolBar = nullptr;
-    QTableView* LVAddressen = nullptr;
-    QList<QIcon> ImageList;
-    QObject* ActionList = nullptr;
-    QAction* FileNewCmd = nullptr;
-    QAction* FileOpenCmd = nullptr;
-    QAction* FileSaveCmd = nullptr;
-    QAction* FileSaveAsCmd = nullptr;
-    QAction* FilePrintCmd = nullptr;
-    QAction* FileExitCmd = nullptr;
-    QAction* EditAddCmd = nullptr;
-    QAction* EditEditCmd = nullptr;
-    QAction* EditDeleteCmd = nullptr;
-    QAction* HelpAboutItem = nullptr;
-    // Made at their first showing, then kept.
-    QFileDialog* OpenDialog = nullptr;
-    QFileDialog* SaveDialog = nullptr;
+    // True while a print job is being produced. The job reads the rows by
+    // position while events run, so nothing may change the list meanwhile.
+    bool Printing() const { return printer_->Busy(); }
+
+protected:
+    // Closing waits for a running print job (the window owns the rows it
+    // reads) and asks about unsaved changes, however the window is closed.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateCommands();
+    void CreateMenu();
+    void CreateToolBar();
+    void CreateList();
+    // Runs a command of the menu, the tool bar, a shortcut or the list inside
+    // the error box's guard. A command that changes the list does nothing
+    // while a print job is produced: the job reads the rows by position
+    // while events run.
+    void RunCommand(bool changesList, const std::function<void()>& command);
+    // Gives the window back its activation where Qt lost it, and the list
+    // the keyboard focus, once the events in hand are done.
+    void ReturnFocusToList();
+    void ApplyMinimumColumnWidths();
+    // The one selected row, or -1 when none is.
+    int SelectedRow() const;
+    // Save found another file at the document's name than the one last read
+    // or written: whether to replace it anyway.
+    bool ConfirmReplaceChangedFile();
 
     // Handlers. The menu, the tool bar, the shortcuts and the list run them
-    // through RunCommand; called directly they throw.
+    // through RunCommand.
     void FormCreate();
     bool ConfirmDiscardChanges();
     void FileNewCmdExecute();
@@ -95,10 +95,6 @@ public:
     void LVAddressenDblClick();
     void LVAddressenKeyDown(int key, Qt::KeyboardModifiers shift);
 
-    // True while a print job is being produced. The job reads the rows by
-    // position while events run, so nothing may change the list meanwhile.
-    bool Printing() const { return printer_->Busy(); }
-
     // Whether the window may close now: no print job running, and unsaved
     // changes saved or dropped by the user's answer. Throws as Save does.
     bool QueryClose();
@@ -106,41 +102,38 @@ public:
     // The desktop's log-out or shut-down asks whether the program may end.
     void CommitData(QSessionManager& manager);
 
-protected:
-    // Closing waits for a running print job (the window owns the rows it
-    // reads) and asks about unsaved changes, however the window is closed.
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void CreateCommands();
-    void CreateMenu();
-    void CreateToolBar();
-    void CreateList();
-    // The open or the save dialog, made at its first use.
-    QFileDialog* FileDialog(bool save);
-    // Runs a command of the menu, the tool bar, a shortcut or the list inside
-    // the error box's guard. A command that changes the list does nothing
-    // while a print job is produced: the job reads the rows by position
-    // while events run.
-    void RunCommand(bool changesList, const std::function<void()>& command);
-    // Gives the window back its activation where Qt lost it, and the list
-    // the keyboard focus, once the events in hand are done.
-    void ReturnFocusToList();
-    void ApplyMinimumColumnWidths();
-    // The one selected row, or -1 when none is.
-    int SelectedRow() const;
-    // Shows a file dialog at the name last chosen in it; the picked path as
-    // local 8-bit bytes, or false when the user cancelled.
-    bool PickFile(QFileDialog* dialog, std::string& path);
-    // Save found another file at the document's name than the one last read
-    // or written: whether to replace it anyway.
-    bool ConfirmReplaceChangedFile();
-
-    quorvel::AddressList addresses_;
-    std::unique_ptr<quorvel::AddressPrinter> printer_;
-    std::unique_ptr<quorvel::AddressModel> model_;
+    // The menu.
+    QMenuBar* MainMenu = nullptr;
+    QMenu* FileMenu = nullptr;
+    QMenu* EditMenu = nullptr;
+    QMenu* HelpMenu = nullptr;
+    // The tool bar with its glyphs, and the list.
+    QToolBar* ToolBar = nullptr;
+    QList<QIcon> ImageList;
+    QTableView* LVAddressen = nullptr;
+    // The commands (children of ActionList), and the menu's About item.
+    QObject* ActionList = nullptr;
+    QAction* FileNewCmd = nullptr;
+    QAction* FileOpenCmd = nullptr;
+    QAction* FileSaveCmd = nullptr;
+    QAction* FileSaveAsCmd = nullptr;
+    QAction* FilePrintCmd = nullptr;
+    QAction* FileExitCmd = nullptr;
+    QAction* EditAddCmd = nullptr;
+    QAction* EditEditCmd = nullptr;
+    QAction* EditDeleteCmd = nullptr;
+    QAction* HelpAboutItem = nullptr;
+    // The dialogs, made with the window: never null.
     TDataForm* DataForm = nullptr;
     TAboutBox* AboutBox = nullptr;
+    quorvel::FileDialogs fileDialogs_{this};
+
+    quorvel::AddressList addresses_;
+    // The file at the document's name as this window last read or wrote
+    // it; Save asks before it replaces another one.
+    quorvel::FileIdentity fileSeen_;
+    std::unique_ptr<quorvel::AddressPrinter> printer_;
+    std::unique_ptr<quorvel::AddressModel> model_;
     bool closeConfirmed_ = false;  // the user has answered for this close already
     int commandDepth_ = 0;         // commands running, one inside another
     bool leftWindow_ = false;      // another window took the keyboard meanwhile

@@ -6,8 +6,6 @@
 #include <QFileInfo>
 
 #include "ErrorBox.h"
-#include "FData.h"
-#include "FInfo.h"
 #include "FMain.h"
 #include "QtTranslations.h"
 #include "SignalRescue.h"
@@ -39,9 +37,6 @@ int RunProgram(const std::function<void(QWidget&)>& shown) {
     AddressForm.winId();
     QCoreApplication::setApplicationName(title);
     QApplication::setWindowIcon(AddressForm.windowIcon());
-    TDataForm DataForm(&AddressForm);
-    TAboutBox AboutBox(&AddressForm);
-    AddressForm.SetDialogs(&DataForm, &AboutBox);
     // A session ended by a signal keeps the unsaved changes in a file.
     quorvel::RescueOnSignals(AddressForm);
 

@@ -27,7 +27,8 @@ TEST_F(FreshHome, SessionWithBothFileDialogsAndTheDataDialog) {
     script_->Then(Type(target));
     Run("FileSaveAsCmd");
     ASSERT_TRUE(QFile::exists(target));
-    ASSERT_TRUE(form_->OpenDialog && form_->SaveDialog);
+    ASSERT_TRUE(form_->findChild<QFileDialog*>(QStringLiteral("OpenDialog")) &&
+                form_->findChild<QFileDialog*>(QStringLiteral("SaveDialog")));
     // The window and its dialogs are destroyed here, with the test; the
     // script checks the home folder once the whole process has ended.
 }

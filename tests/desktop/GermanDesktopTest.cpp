@@ -255,10 +255,10 @@ TEST_F(GermanDesktopTest, AnotherLanguageLeavesTheProgramsOwnTextsAlone) {
         delete arabic;
     });
     form_ = std::make_unique<TAddressForm>();  // a window made in that language
-    form_->SetDialogs(new TDataForm(form_.get()), new TAboutBox(form_.get()));
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    list_ = form_->LVAddressen;
+    list_ = form_->findChild<QTableView*>(QStringLiteral("LVAddressen"));
+    ASSERT_TRUE(list_);
 
     FileDialogTexts d;
     script_->Then(ReadFileDialog(&d));

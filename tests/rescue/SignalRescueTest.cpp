@@ -50,22 +50,19 @@ int Window(int argc, char** argv, const char* file, bool change) {
     QCoreApplication::setApplicationName(
         quorvel::ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
     TAddressForm form;
-    TDataForm data(&form);
-    TAboutBox about(&form);
-    form.SetDialogs(&data, &about);
     quorvel::RescueOnSignals(form);
     form.show();
     ModalScript script;
     if (std::string(file) != "-") {
         script.Then(windowtest::Type(QString::fromLocal8Bit(file)));
-        form.FileOpenCmd->trigger();
+        form.findChild<QAction*>(QStringLiteral("FileOpenCmd"))->trigger();
     }
     if (change) {
         script.Then([](QWidget* w) {
             w->findChild<QLineEdit*>(QStringLiteral("EName"))->setText(QStringLiteral("Gerettet"));
             w->findChild<QPushButton*>(QStringLiteral("BOK"))->click();
         });
-        form.EditAddCmd->trigger();
+        form.findChild<QAction*>(QStringLiteral("EditAddCmd"))->trigger();
     }
     if (!script.Done() || CurrentDocument().Modified != change) return 3;
     std::fputs("ready\n", stdout);

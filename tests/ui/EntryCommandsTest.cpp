@@ -235,7 +235,7 @@ TEST_F(EntryCommands, SavedFileHoldsWhatAddEditAndDeleteLeft) {
     Key(list_, Qt::Key_Insert);
     script_->Then(Fill({{"EName", "Maier"}, {"EVName", "Bernd"}, {"EStr", "Hauptstr. 1"}, {"ETel", "0123"},
                         {"EHandy", "0170"}}));
-    QTest::mouseClick(form_->ToolBar->findChild<QWidget*>(QStringLiteral("TBEditAdd")), Qt::LeftButton);
+    QTest::mouseClick(form_->findChild<QToolBar*>(QStringLiteral("ToolBar"))->findChild<QWidget*>(QStringLiteral("TBEditAdd")), Qt::LeftButton);
     Settle();
     script_->Then(Fill({}, "BCancel"));
     Run("EditAddCmd");
@@ -267,12 +267,12 @@ TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
     script_->Then(Read(&title, &text));
     QTimer::singleShot(0, form_.get(), [&] {
         ran = form_->Printing();
-        form_->EditDeleteCmd->trigger();
-        form_->EditAddCmd->trigger();  // a dialog would be recorded by the script
-        form_->EditEditCmd->trigger();
+        Action("EditDeleteCmd")->trigger();
+        Action("EditAddCmd")->trigger();  // a dialog would be recorded by the script
+        Action("EditEditCmd")->trigger();
         QTest::keyClick(list_, Qt::Key_Insert);
         ClickHeader(quorvel::FieldVName);
-        form_->FilePrintCmd->trigger();
+        Action("FilePrintCmd")->trigger();
         closed = form_->close();
     });
     Run("FilePrintCmd");

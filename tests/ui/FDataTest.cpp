@@ -33,7 +33,7 @@ QString FocusName(QWidget* dialog) {
 }
 
 struct Showing {
-    int result = 0;
+    ModalResult result = ModalResult::Cancel;
     bool leftOpen = false;  // the user's actions did not close it
 };
 
@@ -186,32 +186,32 @@ TEST_F(DataForm, WhatEachKeyDoes) {
         const char* control;
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
-        int result;  // 0: the dialog stays open
+        std::optional<ModalResult> result;  // none: the dialog stays open
     };
     const Case cases[] = {
-        {"EName", Qt::Key_Return, Qt::NoModifier, 1},
-        {"EVName", Qt::Key_Return, Qt::NoModifier, 1},
-        {"EStr", Qt::Key_Return, Qt::NoModifier, 1},
-        {"EPLZ", Qt::Key_Return, Qt::NoModifier, 1},
-        {"ETel", Qt::Key_Return, Qt::NoModifier, 1},
-        {"EHandy", Qt::Key_Return, Qt::NoModifier, 1},
-        {"EEmail", Qt::Key_Return, Qt::NoModifier, 1},
-        {"EPLZ", Qt::Key_Enter, Qt::KeypadModifier, 1},
-        {"EName", Qt::Key_Return, Qt::ShiftModifier, 1},
-        {"EStr", Qt::Key_Return, Qt::ControlModifier, 1},
-        {"EEmail", Qt::Key_Return, Qt::AltModifier, 1},
-        {"BOK", Qt::Key_Return, Qt::NoModifier, 1},
-        {"BOK", Qt::Key_Space, Qt::NoModifier, 1},
-        {"BCancel", Qt::Key_Return, Qt::NoModifier, 2},
-        {"BCancel", Qt::Key_Enter, Qt::KeypadModifier, 2},
-        {"BCancel", Qt::Key_Space, Qt::NoModifier, 2},
-        {"ETel", Qt::Key_O, Qt::AltModifier, 1},
-        {"ETel", Qt::Key_A, Qt::AltModifier, 2},
-        {"DTPGeb", Qt::Key_Return, Qt::NoModifier, 0},
-        {"DTPGeb", Qt::Key_Enter, Qt::KeypadModifier, 0},
-        {"EName", Qt::Key_Escape, Qt::NoModifier, 0},
-        {"DTPGeb", Qt::Key_Escape, Qt::NoModifier, 0},
-        {"BCancel", Qt::Key_Escape, Qt::NoModifier, 0},
+        {"EName", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"EVName", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"EStr", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"EPLZ", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"ETel", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"EHandy", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"EEmail", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"EPLZ", Qt::Key_Enter, Qt::KeypadModifier, ModalResult::OK},
+        {"EName", Qt::Key_Return, Qt::ShiftModifier, ModalResult::OK},
+        {"EStr", Qt::Key_Return, Qt::ControlModifier, ModalResult::OK},
+        {"EEmail", Qt::Key_Return, Qt::AltModifier, ModalResult::OK},
+        {"BOK", Qt::Key_Return, Qt::NoModifier, ModalResult::OK},
+        {"BOK", Qt::Key_Space, Qt::NoModifier, ModalResult::OK},
+        {"BCancel", Qt::Key_Return, Qt::NoModifier, ModalResult::Cancel},
+        {"BCancel", Qt::Key_Enter, Qt::KeypadModifier, ModalResult::Cancel},
+        {"BCancel", Qt::Key_Space, Qt::NoModifier, ModalResult::Cancel},
+        {"ETel", Qt::Key_O, Qt::AltModifier, ModalResult::OK},
+        {"ETel", Qt::Key_A, Qt::AltModifier, ModalResult::Cancel},
+        {"DTPGeb", Qt::Key_Return, Qt::NoModifier, std::nullopt},
+        {"DTPGeb", Qt::Key_Enter, Qt::KeypadModifier, std::nullopt},
+        {"EName", Qt::Key_Escape, Qt::NoModifier, std::nullopt},
+        {"DTPGeb", Qt::Key_Escape, Qt::NoModifier, std::nullopt},
+        {"BCancel", Qt::Key_Escape, Qt::NoModifier, std::nullopt},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.control) + " key " + std::to_string(c.key));
@@ -223,8 +223,8 @@ TEST_F(DataForm, WhatEachKeyDoes) {
             Key(c.key, c.modifiers);
         });
         EXPECT_EQ(focus, QLatin1String(c.control));
-        EXPECT_EQ(s.leftOpen, c.result == 0);
-        if (c.result) EXPECT_EQ(s.result, c.result);
+        EXPECT_EQ(s.leftOpen, !c.result);
+        if (c.result) EXPECT_EQ(s.result, *c.result);
     }
 }
 
@@ -235,7 +235,7 @@ TEST_F(DataForm, ClosingTheWindowCancels) {
         dialog->close();
     });
     EXPECT_FALSE(s.leftOpen);
-    EXPECT_EQ(s.result, 2);
+    EXPECT_EQ(s.result, ModalResult::Cancel);
 }
 
 TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
@@ -250,7 +250,7 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
         Type(QStringLiteral("h@example.org"));
         Key(Qt::Key_Return);
     });
-    ASSERT_EQ(s.result, 1);
+    ASSERT_EQ(s.result, ModalResult::OK);
     const AddressEntry e = form.StoreEntry();
     EXPECT_EQ(e.Name, "M\xFCller");
     EXPECT_EQ(e.VName, "Hans");
@@ -265,7 +265,7 @@ TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndNoBirthday) {
     EXPECT_EQ(PickerDate(), QDate::currentDate());  // where the picker starts
     const AddressEntry expected = Entry("", "", "", "", "", "", "", "");
     EXPECT_EQ(form.StoreEntry(), expected);
-    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, ModalResult::OK);
     EXPECT_EQ(form.StoreEntry(), expected);
 }
 
@@ -296,7 +296,7 @@ TEST_F(DataForm, LoadedEntryComesBackByteForByte) {
                                      " ", "05.03.70", "\xE4@\xF6.de");
     form.LoadEntry(entry);
     EXPECT_EQ(form.StoreEntry(), entry);
-    EXPECT_EQ(Show(form, [](QWidget*) { Tabs(5); Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(Show(form, [](QWidget*) { Tabs(5); Key(Qt::Key_Return); }).result, ModalResult::OK);
     EXPECT_EQ(form.StoreEntry(), entry);
 }
 
@@ -489,7 +489,7 @@ TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
 TEST_F(DataForm, UnchangedFieldsFromTheFileAreNotChecked) {
     const AddressEntry entry = Entry("Tab\tName", "\x1A" "x", "x\x81y", "", "", "", "", "");
     form.LoadEntry(entry);
-    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, 1);
+    EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, ModalResult::OK);
     EXPECT_EQ(form.StoreEntry(), entry);
 }
 
@@ -537,7 +537,7 @@ TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
                       Key(Qt::Key_Tab);  // to the name box, where Enter is OK
                       Key(Qt::Key_Return);
                   }).result,
-                  1);
+                  ModalResult::OK);
         EXPECT_EQ(form.StoreEntry().Geb, c.stored);
     }
 }

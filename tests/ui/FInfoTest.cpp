@@ -17,7 +17,7 @@
 namespace {
 
 // Shows the box modally and, once it is up, lets `user` act on it.
-int ShowAndAct(TAboutBox& box, std::function<void(QWidget*)> user) {
+ModalResult ShowAndAct(TAboutBox& box, std::function<void(QWidget*)> user) {
     QTimer::singleShot(0, [user] {
         QWidget* modal = QApplication::activeModalWidget();
         ASSERT_NE(modal, nullptr);
@@ -80,21 +80,21 @@ TEST(AboutBox, Contents) {
 TEST(AboutBox, EscDoesNothingEnterCloses) {
     TAboutBox box;
     bool openAfterEsc = false;
-    const int result = ShowAndAct(box, [&](QWidget* w) {
+    const ModalResult result = ShowAndAct(box, [&](QWidget* w) {
         Key(w, Qt::Key_Escape);
         QApplication::processEvents();
         openAfterEsc = w->isVisible();
         Key(w, Qt::Key_Return);
     });
     EXPECT_TRUE(openAfterEsc);
-    EXPECT_EQ(result, 1);
+    EXPECT_EQ(result, ModalResult::OK);
     EXPECT_FALSE(box.isVisible());
 }
 
 TEST(AboutBox, OkButtonAndCloseBox) {
     TAboutBox box;
-    EXPECT_EQ(ShowAndAct(box, [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("OKButton"), Qt::LeftButton); }), 1);
-    EXPECT_EQ(ShowAndAct(box, [](QWidget* w) { w->close(); }), 2);
+    EXPECT_EQ(ShowAndAct(box, [](QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>("OKButton"), Qt::LeftButton); }), ModalResult::OK);
+    EXPECT_EQ(ShowAndAct(box, [](QWidget* w) { w->close(); }), ModalResult::Cancel);
 }
 
 TEST(AboutBox, CentredFirstThenWhereTheUserLeftIt) {

@@ -35,13 +35,15 @@ const std::string kSorted =
 
 class MainWindowTest : public MainWindowHarness {
 protected:
-    // The window's answer to "may it close now", with the question answered.
-    bool QueryCloseWithAnswer(Answer answer) {
+    // Whether the window closes when asked to, with the question answered.
+    bool CloseWithAnswer(Answer answer) {
         script_->Then(std::move(answer));
-        const bool may = form_->QueryClose();
+        const bool closed = form_->close();
         EXPECT_TRUE(script_->Done());
-        return may;
+        return closed;
     }
+    QToolBar* ToolBar() const { return form_->findChild<QToolBar*>(QStringLiteral("ToolBar")); }
+    QMenu* Menu(const char* name) const { return form_->findChild<QMenu*>(QLatin1String(name)); }
     void OpenSample() {
         WriteBytes(Path("sample.csv"), kFile);
         Open(Path("sample.csv"));
@@ -79,16 +81,16 @@ TEST_F(MainWindowTest, StartsAsDesigned) {
         EXPECT_TRUE(a->isEnabled()) << c.name;
         EXPECT_TRUE(a->statusTip().isEmpty()) << c.name;
     }
-    EXPECT_EQ(form_->FileExitCmd->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
+    EXPECT_EQ(Action("FileExitCmd")->shortcut(), QKeySequence(Qt::ALT | Qt::Key_X));
 
     auto names = [](QMenu* m) {
         QStringList out;
         for (QAction* a : m->actions()) out << a->objectName();
         return out.join(' ');
     };
-    EXPECT_EQ(names(form_->FileMenu), "FileNewCmd FileOpenCmd FileSaveCmd FileSaveAsCmd N1 FilePrintCmd N2 FileExitCmd");
-    EXPECT_EQ(names(form_->EditMenu), "EditAddCmd EditEditCmd N3 EditDeleteCmd");
-    EXPECT_EQ(names(form_->HelpMenu), "HelpAboutItem");
+    EXPECT_EQ(names(Menu("FileMenu")), "FileNewCmd FileOpenCmd FileSaveCmd FileSaveAsCmd N1 FilePrintCmd N2 FileExitCmd");
+    EXPECT_EQ(names(Menu("EditMenu")), "EditAddCmd EditEditCmd N3 EditDeleteCmd");
+    EXPECT_EQ(names(Menu("HelpMenu")), "HelpAboutItem");
 
     // Tool bar: 23 x 22 buttons from 4, separators 8, 9 and 8 wide, the list
     // right below it.
@@ -99,17 +101,17 @@ TEST_F(MainWindowTest, StartsAsDesigned) {
                {"TBFilePrint", 81, 23}, {"ToolButton2", 104, 9}, {"TBEditAdd", 113, 23}, {"TBEditEdit", 136, 23},
                {"ToolButton3", 159, 8}, {"TBEditDelete", 167, 23}};
     for (const auto& b : bar) {
-        auto* w = form_->ToolBar->findChild<QWidget*>(QLatin1String(b.name));
+        auto* w = ToolBar()->findChild<QWidget*>(QLatin1String(b.name));
         ASSERT_TRUE(w) << b.name;
         EXPECT_EQ(w->x(), b.x) << b.name;
         EXPECT_EQ(w->width(), b.width) << b.name;
         EXPECT_EQ(w->height(), 22) << b.name;
     }
-    EXPECT_EQ(form_->ToolBar->height(), 34);
-    EXPECT_EQ(list_->mapTo(form_.get(), QPoint(0, 0)).y(), form_->ToolBar->geometry().bottom() + 1);
+    EXPECT_EQ(ToolBar()->height(), 34);
+    EXPECT_EQ(list_->mapTo(form_.get(), QPoint(0, 0)).y(), ToolBar()->geometry().bottom() + 1);
 
     // No tooltip over a tool button.
-    QWidget* button = form_->ToolBar->findChild<QWidget*>(QStringLiteral("TBFileNew"));
+    QWidget* button = ToolBar()->findChild<QWidget*>(QStringLiteral("TBFileNew"));
     QHelpEvent help(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(button, &help);
     EXPECT_FALSE(QToolTip::isVisible());
@@ -458,7 +460,8 @@ TEST_F(MainWindowTest, ExitAndEveryOtherCloseAskAboutUnsavedChangesOnce) {
         EXPECT_TRUE(form_->isVisible()) << cancel;
     }
     EXPECT_TRUE(Doc().Modified);
-    EXPECT_EQ(QueryCloseWithAnswer(Click("Abbrechen")), false);
+    EXPECT_EQ(CloseWithAnswer(Click("Abbrechen")), false);
+    EXPECT_TRUE(form_->isVisible());
 
     // "Nein" saves first; the window closes once the file holds the rows.
     script_->Then(Click("&Nein"));
@@ -471,8 +474,7 @@ TEST_F(MainWindowTest, ExitAndEveryOtherCloseAskAboutUnsavedChangesOnce) {
     // Without unsaved changes nothing is asked (the script would record it).
     form_->show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-    EXPECT_TRUE(form_->QueryClose());
-    form_->close();
+    EXPECT_TRUE(form_->close());
     EXPECT_FALSE(form_->isVisible());
 }
 

@@ -175,14 +175,12 @@ class MainWindowHarness : public ::testing::Test {
 protected:
     void SetUp() override {
         form_ = std::make_unique<TAddressForm>();
-        auto* data = new TDataForm(form_.get());
-        auto* about = new TAboutBox(form_.get());
-        form_->SetDialogs(data, about);
         form_->show();
         // The window manager's part; on a bare X server there is none.
         form_->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
-        list_ = form_->LVAddressen;
+        list_ = form_->findChild<QTableView*>(QStringLiteral("LVAddressen"));
+        ASSERT_TRUE(list_);
         script_ = std::make_unique<ModalScript>();
         // Birthdays of the sample are read under German settings.
         TDataForm::ShortDateFormat = [] { return QStringLiteral("dd.MM.yy"); };
@@ -195,8 +193,15 @@ protected:
         TDataForm::ShortDateFormat = savedFormat_;
     }
 
-    void Run(const char* command) {
+    // A command of the window by its name, as the menu and the tool bar
+    // hold it.
+    QAction* Action(const char* command) const {
         QAction* action = form_->findChild<QAction*>(QLatin1String(command));
+        EXPECT_TRUE(action) << command;
+        return action;
+    }
+    void Run(const char* command) {
+        QAction* action = Action(command);
         ASSERT_TRUE(action) << command;
         action->trigger();
         Settle();

@@ -5,6 +5,7 @@
 // pixels of its own colour, never smoothed into its neighbours.
 #include <QLabel>
 #include <QPainter>
+#include <QToolButton>
 
 #include "MainWindowHarness.h"
 
@@ -20,17 +21,22 @@ QImage Doubled(const QImage& image) {
 class PixelArtTest : public MainWindowHarness {};
 
 TEST_F(PixelArtTest, ToolBarGlyphsAtTwiceTheResolutionAreTheirPixelsDoubled) {
+    // Each button with the glyph drawn for it.
+    const char* const buttons[] = {"TBFileNew", "TBFileOpen", "TBFileSave",  "TBFilePrint",
+                                   "TBEditAdd", "TBEditEdit", "TBEditDelete"};
     const char* const files[] = {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print",
                                  "glyph4_add", "glyph5_edit", "glyph6_delete"};
-    ASSERT_EQ(form_->ImageList.size(), 7);
     for (int i = 0; i < 7; ++i) {
+        const auto* button = form_->findChild<QToolButton*>(QLatin1String(buttons[i]));
+        ASSERT_TRUE(button) << buttons[i];
+        const QIcon icon = button->icon();
         const QImage art(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(files[i])));
         ASSERT_EQ(art.size(), QSize(16, 16)) << files[i];
-        const QPixmap shown = form_->ImageList[i].pixmap(QSize(16, 16), 2.0);
+        const QPixmap shown = icon.pixmap(QSize(16, 16), 2.0);
         EXPECT_EQ(shown.deviceIndependentSize().toSize(), QSize(16, 16)) << files[i];
         EXPECT_EQ(shown.toImage().convertToFormat(QImage::Format_ARGB32), Doubled(art)) << files[i];
         // At the designed resolution the glyph is the art itself.
-        EXPECT_EQ(form_->ImageList[i].pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
+        EXPECT_EQ(icon.pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32),
                   art.convertToFormat(QImage::Format_ARGB32))
             << files[i];
     }

@@ -1,0 +1,37 @@
+// SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+// The main window's list view and its in-place editor of the name.
+#include <QStyledItemDelegate>
+#include <QTableView>
+
+namespace quorvel {
+
+// The list view. Only the name can be edited in place: the edit key opens
+// the editor on the name of the current row, wherever in the row the user
+// clicked last.
+class AddressView : public QTableView {
+public:
+    using QTableView::QTableView;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+
+private:
+    bool doubleClicked_ = false;
+};
+
+// The in-place editor takes a name of any length: Qt's line edit would cut
+// it to 32767 characters, and the commit would store the cut name.
+class NameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    // A name the address file cannot keep is refused with the error box and
+    // changes nothing, as a cancelled rename does.
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+};
+
+}  // namespace quorvel
