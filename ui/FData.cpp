@@ -243,7 +243,7 @@ void TDataForm::CreateButtons() {
     BOK = button("BOK", "&OK", 8, 216);
     BCancel = button("BCancel", "&Abbrechen", 184, 216);
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
-    connect(BCancel, &QPushButton::clicked, this, [this] { done(2); });
+    connect(BCancel, &QPushButton::clicked, this, &TDataForm::reject);
 }
 
 // The fields go in column order; the birthday is the picker's, between the
@@ -297,7 +297,9 @@ quorvel::AddressEntry TDataForm::StoreEntry() const {
     return entry;
 }
 
-ModalResult TDataForm::ShowModal() { return exec() == QDialog::Accepted ? ModalResult::OK : ModalResult::Cancel; }
+ModalResult TDataForm::ShowModal() {
+    return exec() == static_cast<int>(ModalResult::OK) ? ModalResult::OK : ModalResult::Cancel;
+}
 
 void TDataForm::BOKClick() {
     quorvel::RunGuarded(this, [this] {
@@ -315,11 +317,11 @@ void TDataForm::BOKClick() {
                 throw;
             }
         }
-        done(1);
+        done(static_cast<int>(ModalResult::OK));
     });
 }
 
-void TDataForm::reject() { done(2); }
+void TDataForm::reject() { done(static_cast<int>(ModalResult::Cancel)); }
 
 QDate TDataForm::BirthdayToDate(const std::string& text) {
     const QString format = ShortDateFormat();
