@@ -3,6 +3,7 @@
 #include "AddressView.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <limits>
 
@@ -11,6 +12,45 @@
 #include "FData.h"
 
 namespace quorvel {
+
+AddressView::AddressView(QWidget* parent) : QTableView(parent) {
+    setItemDelegate(new NameDelegate(this));
+
+    setShowGrid(false);
+    setWordWrap(false);
+    setCornerButtonEnabled(false);
+    setTabKeyNavigation(false);
+    setSelectionBehavior(SelectRows);
+    setSelectionMode(SingleSelection);
+    setEditTriggers(EditKeyPressed | SelectedClicked);
+    setHorizontalScrollMode(ScrollPerPixel);
+    setSortingEnabled(false);
+
+    // The selection shows only while the list has the keyboard focus.
+    QPalette colours = palette();
+    colours.setColor(QPalette::Inactive, QPalette::Highlight, colours.color(QPalette::Inactive, QPalette::Base));
+    colours.setColor(QPalette::Inactive, QPalette::HighlightedText, colours.color(QPalette::Inactive, QPalette::Text));
+    setPalette(colours);
+
+    // Every row is one line high, so a million rows cost no more than a few.
+    QHeaderView* rows = verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    // The column headers.
+    QHeaderView* header = horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setSortIndicatorShown(false);
+    header->setStretchLastSection(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    // A divider may be dragged below the minimum; the minimum is applied
+    // when the mouse button is released.
+    header->setMinimumSectionSize(0);
+}
 
 void AddressView::mousePressEvent(QMouseEvent* event) {
     doubleClicked_ = false;

@@ -7,12 +7,13 @@
 
 namespace quorvel {
 
-// The list view. Only the name can be edited in place: the edit key opens
-// the editor on the name of the current row, wherever in the row the user
-// clicked last.
+// The list view: whole rows selected one at a time, each one line high,
+// headers that sort but do not move. Only the name can be edited in place:
+// the edit key opens the editor on the name of the current row, wherever in
+// the row the user clicked last.
 class AddressView : public QTableView {
 public:
-    using QTableView::QTableView;
+    explicit AddressView(QWidget* parent);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

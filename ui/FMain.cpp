@@ -334,41 +334,7 @@ void TAddressForm::CreateList() {
     model_ = std::make_unique<quorvel::AddressModel>(addresses_, [] { return Document.Sort(); });
     model_->SetLocked([this] { return Printing(); });
     LVAddressen->setModel(model_.get());
-    LVAddressen->setItemDelegate(new quorvel::NameDelegate(LVAddressen));
-
-    LVAddressen->setShowGrid(false);
-    LVAddressen->setWordWrap(false);
-    LVAddressen->setCornerButtonEnabled(false);
-    LVAddressen->setTabKeyNavigation(false);
-    LVAddressen->setSelectionBehavior(QAbstractItemView::SelectRows);
-    LVAddressen->setSelectionMode(QAbstractItemView::SingleSelection);
-    LVAddressen->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
-    LVAddressen->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    LVAddressen->setSortingEnabled(false);
-
-    // The selection shows only while the list has the keyboard focus.
-    QPalette palette = LVAddressen->palette();
-    palette.setColor(QPalette::Inactive, QPalette::Highlight, palette.color(QPalette::Inactive, QPalette::Base));
-    palette.setColor(QPalette::Inactive, QPalette::HighlightedText, palette.color(QPalette::Inactive, QPalette::Text));
-    LVAddressen->setPalette(palette);
-
-    // Every row is one line high, so a million rows cost no more than a few.
-    QHeaderView* rows = LVAddressen->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setMinimumSectionSize(0);
-    rows->setDefaultSectionSize(LVAddressen->fontMetrics().height() + 4);
-
     QHeaderView* header = LVAddressen->horizontalHeader();
-    header->setSectionsClickable(true);
-    header->setSectionsMovable(false);
-    header->setHighlightSections(false);
-    header->setSortIndicatorShown(false);
-    header->setStretchLastSection(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    // A divider may be dragged below the minimum; the minimum is applied
-    // when the mouse button is released.
-    header->setMinimumSectionSize(0);
     for (int i = 0; i < quorvel::FieldCount; ++i) LVAddressen->setColumnWidth(i, quorvel::kFields[i].Width);
     quorvel::EventHook::Install(header->viewport(), [this](QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease) ApplyMinimumColumnWidths();
