@@ -9,6 +9,10 @@
 // returns, so these questions run under a watchdog that fails the test
 // instead of letting it hang.
 #include <QAccessible>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <csignal>
@@ -182,6 +186,58 @@ TEST_F(TextBoxesTest, TheDataDialogsBoxesTheRenameEditorAndTheFileDialogsNameBox
     ASSERT_TRUE(rename && rename->isVisible());
     ExpectAnswers(rename, QStringLiteral("Müller"));
     Key(rename, Qt::Key_Escape);
+}
+
+// What a screen reader gets over the desktop's accessibility bus
+// (accessibility-bus.sh): the attributes of a field as one run over its
+// whole text, and the word at its end. Asked through a connection of the
+// test's own, answered by Qt's bridge in this process's event loop.
+TEST_F(TextBoxesTest, OverTheAccessibilityBusTheFieldsTextIsOneRunAndItsLastWordIsAnswered) {
+    const bool bus = qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS");
+    if (!bus) GTEST_SKIP() << "no accessibility bus: run through tests/ui/accessibility-bus.sh";
+    ASSERT_TRUE(QTest::qWaitFor([] { return QAccessible::isActive(); }, 5000)) << "Qt does not talk to the accessibility bus";
+    const QDBusMessage address = QDBusConnection::sessionBus().call(QDBusMessage::createMethodCall(
+        QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"), QStringLiteral("org.a11y.Bus"),
+        QStringLiteral("GetAddress")));
+    ASSERT_EQ(address.type(), QDBusMessage::ReplyMessage) << address.errorMessage().toStdString();
+    QDBusConnection a11y =
+        QDBusConnection::connectToBus(address.arguments().value(0).toString(), QStringLiteral("quorvel-test-a11y"));
+    ASSERT_TRUE(a11y.isConnected());
+    // Qt's bridge is the other connection of this process on that bus.
+    QString bridge;
+    for (const QString& name : a11y.interface()->registeredServiceNames().value())
+        if (name.startsWith(u':') && name != a11y.baseService() &&
+            a11y.interface()->servicePid(name).value() == uint(QCoreApplication::applicationPid()))
+            bridge = name;
+    ASSERT_FALSE(bridge.isEmpty());
+
+    auto* box = form_->findChild<TDataForm*>()->findChild<QLineEdit*>(QStringLiteral("EName"));
+    ASSERT_TRUE(box);
+    box->setText(QStringLiteral("Müller"));
+    const QString path = QStringLiteral("/org/a11y/atspi/accessible/%1")
+                             .arg(QAccessible::uniqueId(QAccessible::queryAccessibleInterface(box)));
+    const auto ask = [&](const char* method, const QVariantList& arguments) {
+        QDBusMessage call = QDBusMessage::createMethodCall(bridge, path, QStringLiteral("org.a11y.atspi.Text"),
+                                                           QLatin1String(method));
+        call.setArguments(arguments);
+        QDBusPendingCall pending = a11y.asyncCall(call, 5000);
+        Watchdog watchdog;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 8000)) << method;
+        return pending.reply();
+    };
+    for (int offset : {0, 3, 5, 6}) {
+        const QDBusMessage run = ask("GetAttributes", {offset});
+        ASSERT_EQ(run.type(), QDBusMessage::ReplyMessage) << run.errorMessage().toStdString();
+        ASSERT_EQ(run.arguments().size(), 3);
+        EXPECT_EQ(run.arguments().at(1).toInt(), 0) << "at " << offset;
+        EXPECT_EQ(run.arguments().at(2).toInt(), 6) << "at " << offset;
+    }
+    // Where the cursor stands after Ctrl+Right to the field's end; 1 is the
+    // boundary "word start".
+    const QDBusMessage word = ask("GetTextAtOffset", {6, 1u});
+    ASSERT_EQ(word.type(), QDBusMessage::ReplyMessage) << word.errorMessage().toStdString();
+    EXPECT_EQ(word.arguments().value(0).toString(), QStringLiteral("Müller"));
+    QDBusConnection::disconnectFromBus(QStringLiteral("quorvel-test-a11y"));
 }
 
 }  // namespace
