@@ -54,9 +54,11 @@ QAccessibleInterface* DaysFactory(const QString&, QObject* object) {
     return calendar ? new CalendarDays(grid, calendar) : nullptr;
 }
 
-// Qt's own interface of a line edit or a spin box, with the answers it gets wrong given
-// here. Qt keeps its interface in its cache under an id of its own, which
-// only this one knows and deletes with itself.
+// Qt's own interface of a line edit or a spin box, with the answers Qt gets
+// wrong given here. Qt's interface went into Qt's cache when the factory
+// asked for it; the cache then took this one for the box, and keeps Qt's
+// under an id that only this one knows and deletes with itself (when the
+// box goes, or at the end of the run).
 class TextBox : public QAccessibleInterface, public QAccessibleTextInterface {
 public:
     explicit TextBox(QAccessibleInterface* qt) : qt_(qt), qtId_(QAccessible::uniqueId(qt)) {}
