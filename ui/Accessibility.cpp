@@ -3,13 +3,17 @@
 #include "Accessibility.h"
 
 #include <QAbstractItemView>
+#include <QAbstractSpinBox>
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QDate>
+#include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
+#include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
 
 namespace quorvel {
 
@@ -50,7 +54,125 @@ QAccessibleInterface* DaysFactory(const QString&, QObject* object) {
     return calendar ? new CalendarDays(grid, calendar) : nullptr;
 }
 
+// Qt's own interface of a line edit or a spin box, with the answers Qt gets
+// wrong given here. Qt's interface went into Qt's cache when the factory
+// asked for it; the cache then took this one for the box, and keeps Qt's
+// under an id that only this one knows and deletes with itself (when the
+// box goes, or at the end of the run).
+class TextBox : public QAccessibleInterface, public QAccessibleTextInterface {
+public:
+    explicit TextBox(QAccessibleInterface* qt) : qt_(qt), qtId_(QAccessible::uniqueId(qt)) {}
+    ~TextBox() override { QAccessible::deleteAccessibleInterface(qtId_); }
+
+    bool isValid() const override { return qt_->isValid(); }
+    QObject* object() const override { return qt_->object(); }
+    QWindow* window() const override { return qt_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation match) const override {
+        return qt_->relations(match);
+    }
+    QAccessibleInterface* focusChild() const override { return qt_->focusChild(); }
+    QAccessibleInterface* childAt(int x, int y) const override { return qt_->childAt(x, y); }
+    QAccessibleInterface* parent() const override { return qt_->parent(); }
+    QAccessibleInterface* child(int index) const override { return qt_->child(index); }
+    int childCount() const override { return qt_->childCount(); }
+    int indexOfChild(const QAccessibleInterface* child) const override { return qt_->indexOfChild(child); }
+    QString text(QAccessible::Text t) const override { return qt_->text(t); }
+    void setText(QAccessible::Text t, const QString& text) override { qt_->setText(t, text); }
+    QRect rect() const override { return qt_->rect(); }
+    QAccessible::Role role() const override { return qt_->role(); }
+    QAccessible::State state() const override { return qt_->state(); }
+    QColor foregroundColor() const override { return qt_->foregroundColor(); }
+    QColor backgroundColor() const override { return qt_->backgroundColor(); }
+    void* interface_cast(QAccessible::InterfaceType type) override {
+        if (type == QAccessible::TextInterface)
+            return qtText() ? static_cast<QAccessibleTextInterface*>(this) : nullptr;
+        return qt_->interface_cast(type);
+    }
+
+    void selection(int n, int* start, int* end) const override { qtText()->selection(n, start, end); }
+    int selectionCount() const override { return qtText()->selectionCount(); }
+    void addSelection(int start, int end) override { qtText()->addSelection(start, end); }
+    void removeSelection(int n) override { qtText()->removeSelection(n); }
+    void setSelection(int n, int start, int end) override { qtText()->setSelection(n, start, end); }
+    int cursorPosition() const override { return qtText()->cursorPosition(); }
+    void setCursorPosition(int position) override { qtText()->setCursorPosition(position); }
+    QString text(int start, int end) const override { return qtText()->text(start, end); }
+    int characterCount() const override { return qtText()->characterCount(); }
+    QRect characterRect(int offset) const override { return qtText()->characterRect(offset); }
+    int offsetAtPoint(const QPoint& point) const override { return qtText()->offsetAtPoint(point); }
+    void scrollToSubstring(int start, int end) override { qtText()->scrollToSubstring(start, end); }
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override {
+        return qtText()->textBeforeOffset(offset, boundary, start, end);
+    }
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override {
+        return qtText()->textAfterOffset(offset, boundary, start, end);
+    }
+
+    // A box's text has no attributes of its own: one run over all of it.
+    QString attributes(int offset, int* start, int* end) const override {
+        const QString attributes = qtText()->attributes(offset, start, end);
+        *start = 0;
+        *end = characterCount();
+        return attributes;
+    }
+
+    // The word or sentence that holds `offset`; at the end of the text the
+    // one the text ends with, as for a line. Qt's own search runs past the
+    // text's end there and never stops.
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* start, int* end) const override {
+        const auto* line = qobject_cast<const QLineEdit*>(object());
+        if ((boundary != QAccessible::WordBoundary && boundary != QAccessible::SentenceBoundary) ||
+            (line && line->echoMode() != QLineEdit::Normal))
+            return qtText()->textAtOffset(offset, boundary, start, end);
+        const QString all = text(0, characterCount());
+        const int length = int(all.size());
+        if (offset == -2) offset = cursorPosition();
+        if (offset == -1) offset = length;
+        *start = *end = -1;
+        if (length == 0 || offset < 0 || offset > length) return QString();
+        QTextBoundaryFinder finder(
+            boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence, all);
+        const auto edge = [&](int at) {
+            finder.setPosition(at);
+            return at == 0 || at == length ||
+                   (finder.boundaryReasons() & (QTextBoundaryFinder::StartOfItem | QTextBoundaryFinder::EndOfItem));
+        };
+        *start = std::min(offset, length - 1);
+        while (!edge(*start)) --*start;
+        *end = *start + 1;
+        while (!edge(*end)) ++*end;
+        return all.mid(*start, *end - *start);
+    }
+
+private:
+    QAccessibleTextInterface* qtText() const { return qt_->textInterface(); }
+
+    QAccessibleInterface* qt_;
+    QAccessible::Id qtId_;
+};
+
+// Asked about a widget before Qt's own factory is (from its own class up);
+// for a line edit or a spin box (the birthday box: Qt's interface of it
+// answers through a line edit interface of its own making, not through
+// this factory), asks that one for Qt's interface, and wraps it.
+QAccessibleInterface* TextBoxFactory(const QString&, QObject* object) {
+    static bool askingQt = false;
+    if (askingQt || !(qobject_cast<QLineEdit*>(object) || qobject_cast<QAbstractSpinBox*>(object))) return nullptr;
+    askingQt = true;
+    QAccessibleInterface* qt = QAccessible::queryAccessibleInterface(object);
+    askingQt = false;
+    return qt ? new TextBox(qt) : nullptr;
+}
+
 }  // namespace
+
+void MendTextBoxes() {
+    static const bool installed = [] {
+        QAccessible::installFactory(TextBoxFactory);
+        return true;
+    }();
+    (void)installed;
+}
 
 void SpeakDaysAsDates(QCalendarWidget* calendar) {
     auto* grid = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));

@@ -43,4 +43,16 @@ QString SpokenDate(const QDate& date);
 // reader reads a whole week at a time as the focus moves from row to row.
 void SpeakDaysAsDates(QCalendarWidget* calendar);
 
+// Every line edit of the run (the data dialog's boxes and the birthday
+// box's text, the list's rename editor, the name box of Qt's own file
+// dialogs) answers assistive tools itself where Qt 6.4 fails them: the word
+// or sentence at an offset, which Qt never returns when asked at the end of
+// the text (where the cursor is after typing, and where a screen reader
+// asks) or at the start of a text that begins with a space or a bracket, so
+// the program froze; and its text attributes, which Qt tells as an empty
+// run, so a screen reader left out the last character. Everything else is
+// Qt's own answer. Call once the application object is made; the boxes
+// whose interface Qt had made before keep Qt's.
+void MendTextBoxes();
+
 }  // namespace quorvel

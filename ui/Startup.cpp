@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include "Accessibility.h"
 #include "ErrorBox.h"
 #include "FMain.h"
 #include "QtTranslations.h"
@@ -27,6 +28,9 @@ int RunProgram(const std::function<void(QWidget&)>& shown) {
     QGuiApplication::setDesktopFileName(desktopId);
     // Qt's own dialogs and menus speak the system's language.
     quorvel::InstallQtTranslations();
+    // Before any window is made: a screen reader's questions about a text
+    // box must not freeze the program.
+    quorvel::MendTextBoxes();
 
     TAddressForm AddressForm;
     // Qt gives every window of the run the class it finds in the

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <gtest/gtest.h>
 
+#include "Accessibility.h"
+
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     app.setApplicationName(QStringLiteral("Quorvel"));
+    // The text boxes answer assistive tools as in the program.
+    quorvel::MendTextBoxes();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }
