@@ -92,6 +92,15 @@ private:
     const char* used_ = nullptr;                        // where the last line taken in it ends
 };
 
+// The rows written through a channel just created, and the channel closed:
+// the new file replaces the old one only when every step went well.
+void WriteAndClose(const AddressList& list, FileWriter& channel) {
+    CheckIO(channel);
+    WriteAddresses(list, channel);
+    channel.Close();
+    CheckIO(channel);
+}
+
 }  // namespace
 
 std::string_view GetField(std::string_view line, int n) {
@@ -173,34 +182,22 @@ void SaveAddressFile(const AddressList& list, const std::string& path) {
 bool SaveAddressFile(const AddressList& list, const std::string& path, FileIdentity& seen) {
     FileWriter channel;
     channel.Create(path, seen);
-    if (channel.PendingIOError() == kFileChanged) {
-        channel.TakeIOError();
-        seen = channel.Identity();
-        return false;
-    }
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
+    const bool changed = channel.PendingIOError() == kFileChanged;
+    if (changed) channel.TakeIOError();
+    else WriteAndClose(list, channel);
     seen = channel.Identity();
-    return true;
+    return !changed;
 }
 
 void SaveNewAddressFile(const AddressList& list, const std::string& path, const std::string& accessLike) {
     FileWriter channel;
     channel.CreateNew(path, accessLike);
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
+    WriteAndClose(list, channel);
 }
 
 void SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel) {
     channel.Create(path);
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
+    WriteAndClose(list, channel);
 }
 
 }  // namespace quorvel

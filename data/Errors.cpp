@@ -17,8 +17,10 @@ std::string EInOutError::MessageFor(int code) {
     case kPathNotFound: return "Ung\xFCltiger Dateiname";
     case kTooManyOpenFiles: return "Zu viele ge\xF6" "ffnete Dateien";
     case kAccessDenied: return "Dateizugriff verweigert";
-    case kFileChanged: return "Die Datei wurde seit dem letzten \xD6" "ffnen oder Speichern von einem anderen Programm ge\xE4ndert und bleibt unver\xE4ndert";
     case kSaveLocked: return "Die Datei wird gerade von einem anderen Programm gespeichert und bleibt unver\xE4ndert";
+    case kFileChanged:
+        return "Die Datei wurde seit dem letzten \xD6" "ffnen oder Speichern von einem anderen Programm ge\xE4ndert "
+               "und bleibt unver\xE4ndert";
     default: return "E/A-Fehler " + std::to_string(code);
     }
 }

@@ -43,12 +43,13 @@ enum IOCode : int {
     // A save that found its file locked by another save for longer than it
     // waits (the file is left as it is): a text of its own.
     kSaveLocked = 33,
-    // A save that found another file at the name than the one it was to
-    // replace (one changed, replaced or made since it was last read or
-    // written): nothing is written, and the command asks the user.
-    kFileChanged = 1006,
     kNotOpen = 103,         // an operation on a channel that is not open
     kDiskFull = 112,        // no room left on the disk, or the quota used up
+    // A save that found another file at the name than the one it was to
+    // replace (one changed, replaced or made since it was last read or
+    // written): nothing is written, and the command asks the user. A text
+    // of its own, should it ever be shown.
+    kFileChanged = 1006,
     kDeviceError = 1117,    // the device failed (EIO; errno 5 would read as kAccessDenied)
 };
 

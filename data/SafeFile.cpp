@@ -9,6 +9,7 @@
 #include <cstring>
 #include <random>
 #include <thread>
+#include <string_view>
 #include <strings.h>
 #include <sys/random.h>
 #include <sys/xattr.h>
@@ -26,8 +27,8 @@ namespace quorvel {
 namespace {
 
 // The names of a file's extended attributes, each ended by a NUL, from
-// listxattr or flistxattr; none where the file system has none. False
-// when they cannot be listed: the new file would lack them.
+// one of the seam's listing calls; none where the file system has none.
+// False when they cannot be listed: the new file would lack them.
 template <class List, class File>
 bool AttributeNames(List list, File file, std::string& names) {
     names.clear();
@@ -47,17 +48,17 @@ bool HasName(const std::string& names, const std::string& name) {
     return false;
 }
 
-// The letters of a hidden name after the target's name: four drawn at
-// random, then four that check them.
-constexpr size_t kRandom = 8;
-constexpr size_t kChecked = 4;
-const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+// The letters of a hidden name after the target's name: kDrawn drawn at
+// random, then as many that check them.
+constexpr size_t kTail = 8;
+constexpr size_t kDrawn = 4;
+constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
 
 // The start of every hidden name beside the target: "." and the target's
 // name, cut so the whole fits any name the folder takes, and ".".
 std::string HiddenStart(const std::string& target) {
     constexpr size_t kNameMax = 255;  // the longest file name of the usual file systems
-    return "." + NameOf(target).substr(0, kNameMax - kRandom - 2) + ".";
+    return "." + NameOf(target).substr(0, kNameMax - kTail - 2) + ".";
 }
 
 // The four letters that end a hidden name whose other letters are `start`.
@@ -65,8 +66,8 @@ std::string HiddenCheck(const std::string& start) {
     uint64_t hash = 14695981039346656037ull;  // FNV-1a
     for (const char c : start) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
     std::string check;
-    for (size_t i = 0; i < kRandom - kChecked; ++i, hash /= sizeof kLetters - 1)
-        check.push_back(kLetters[hash % (sizeof kLetters - 1)]);
+    for (size_t i = 0; i < kTail - kDrawn; ++i, hash /= kLetters.size())
+        check.push_back(kLetters[hash % kLetters.size()]);
     return check;
 }
 
@@ -76,23 +77,22 @@ std::string HiddenCheck(const std::string& start) {
 std::string HiddenName(const std::string& target) {
     // Fresh from the system every time, so processes forked from one
     // another draw different names too.
-    unsigned char bytes[kChecked] = {};
+    unsigned char bytes[kDrawn] = {};
     if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
         std::random_device device;
         for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
     }
     std::string name = HiddenStart(target);
-    for (const unsigned char b : bytes) name.push_back(kLetters[b % (sizeof kLetters - 1)]);
+    for (const unsigned char b : bytes) name.push_back(kLetters[b % kLetters.size()]);
     name += HiddenCheck(name);
     return FolderOf(target) + "/" + name;
 }
 
 // Whether `name` (in the target's folder) is one HiddenName gives.
 bool IsHiddenName(const std::string& name, const std::string& start) {
-    if (name.size() != start.size() + kRandom || name.compare(0, start.size(), start) != 0) return false;
-    const std::string drawn = name.substr(0, start.size() + kChecked);
-    for (size_t i = start.size(); i < drawn.size(); ++i)
-        if (!std::strchr(kLetters, drawn[i]) || drawn[i] == '\0') return false;
+    if (name.size() != start.size() + kTail || name.compare(0, start.size(), start) != 0) return false;
+    const std::string drawn = name.substr(0, start.size() + kDrawn);
+    if (drawn.find_first_not_of(kLetters, start.size()) != std::string::npos) return false;
     return name.compare(drawn.size(), std::string::npos, HiddenCheck(drawn)) == 0;
 }
 
@@ -417,7 +417,10 @@ bool SafeFile::TakeOver(const struct stat& old) {
     // The extended attributes, the access list (system.posix_acl_access)
     // among them. One the user may not read is not the user's to copy.
     std::string names;
-    if (!AttributeNames(::listxattr, target_.c_str(), names)) return false;  // changed meanwhile
+    const auto listOld = [this](const char* path, char* list, size_t size) {
+        return calls_.ListAttributes(path, list, size);
+    };
+    if (!AttributeNames(listOld, target_.c_str(), names)) return false;
     for (size_t at = 0; at < names.size(); at = names.find('\0', at) + 1) {
         const char* name = names.c_str() + at;
         const ssize_t length = ::getxattr(target_.c_str(), name, nullptr, 0);
@@ -431,7 +434,8 @@ bool SafeFile::TakeOver(const struct stat& old) {
     // default access list turned into the file's own) goes again: it would
     // let others in whom the old file kept out.
     std::string own;
-    if (!AttributeNames(::flistxattr, fd_, own)) return false;
+    const auto listNew = [this](int fd, char* list, size_t size) { return calls_.ListAttributesOf(fd, list, size); };
+    if (!AttributeNames(listNew, fd_, own)) return false;
     for (size_t at = 0; at < own.size(); at = own.find('\0', at) + 1) {
         const std::string name = own.c_str() + at;
         if (HasName(names, name)) continue;

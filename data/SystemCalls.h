@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace quorvel {
@@ -23,6 +24,10 @@ public:
     virtual int Sync(int fd) { return ::fsync(fd); }
     // Puts a save's complete new file in the old one's place.
     virtual int Rename(const char* from, const char* to) { return ::rename(from, to); }
+    // Lists the names of a file's extended attributes, by its name or by an
+    // open descriptor, for a new file that is to take them over.
+    virtual long ListAttributes(const char* path, char* list, size_t size) { return ::listxattr(path, list, size); }
+    virtual long ListAttributesOf(int fd, char* list, size_t size) { return ::flistxattr(fd, list, size); }
 
     // The calls as the system makes them.
     static SystemCalls& Plain() {

@@ -8,7 +8,10 @@
 # Quick and silent when everything is there already.
 #
 #   scripts/install-deps.sh [package] [test] [bench]
+#   scripts/install-deps.sh --list [package] [test] [bench]   # prints them, installs nothing
 set -euo pipefail
+list=false
+if [ "${1:-}" = --list ]; then list=true; shift; fi
 
 # Building and running (libcups for the printer's defaults, HarfBuzz's
 # subsetter and libdeflate for the print job's small PDF); Qt's
@@ -40,8 +43,8 @@ for set in "$@"; do
     # and the AppStream description, and groff for the manual page; mount
     # for the small file systems of the print folder and the full-disk
     # tests (not on every bare system); lintian, hardening-check
-    # (devscripts) and mandoc's checker for the package, xprop and
-    # xwininfo (x11-utils) for the class of its running window; autopkgtest
+    # (devscripts), mandoc's checker and file for the package, xprop
+    # (x11-utils) for the class of its running window; autopkgtest
     # to run the package's own test on the machine, with xdotool to type
     # into the installed program's window; faketime for a second build of
     # the package at another time, and diffoscope (its minimal form: the
@@ -55,7 +58,7 @@ for set in "$@"; do
         clang libclang-rt-14-dev
         locales
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
-        lintian devscripts mandoc x11-utils
+        lintian devscripts mandoc x11-utils file
         autopkgtest xdotool faketime diffoscope-minimal
         dbus-daemon dbus-bin at-spi2-core
       ) ;;
@@ -71,6 +74,11 @@ for set in "$@"; do
     *) echo "install-deps: unknown set $set (package, test, bench)" >&2; exit 2 ;;
   esac
 done
+
+if $list; then
+  printf '%s\n' "${PACKAGES[@]}"
+  exit 0
+fi
 
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -164,24 +164,24 @@ QAccessibleInterface* TextBoxFactory(const QString&, QObject* object) {
     return qt ? new TextBox(qt) : nullptr;
 }
 
-}  // namespace
-
-void MendTextBoxes() {
+// The program's factories, installed once for the run; each answers only
+// for the objects it knows, and leaves every other to Qt.
+void InstallFactories() {
     static const bool installed = [] {
-        QAccessible::installFactory(TextBoxFactory);
+        for (const auto factory : {FrameFactory, DaysFactory, TextBoxFactory}) QAccessible::installFactory(factory);
         return true;
     }();
     (void)installed;
 }
 
+}  // namespace
+
+void MendTextBoxes() { InstallFactories(); }
+
 void SpeakDaysAsDates(QCalendarWidget* calendar) {
     auto* grid = calendar->findChild<QAbstractItemView*>(QStringLiteral("qt_calendar_calendarview"));
     if (!grid || grid->property(kDaysOf).isValid()) return;
-    static const bool installed = [] {
-        QAccessible::installFactory(DaysFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallFactories();
     grid->setProperty(kDaysOf, QVariant::fromValue(calendar));
     // An interface Qt made for the grid before is dropped; the next one is
     // this one.
@@ -195,11 +195,7 @@ void SpeakDaysAsDates(QCalendarWidget* calendar) {
 }
 
 AccessibleFrame::AccessibleFrame(QAccessible::Role role, QWidget* parent) : QFrame(parent), role_(role) {
-    static const bool installed = [] {
-        QAccessible::installFactory(FrameFactory);
-        return true;
-    }();
-    (void)installed;
+    InstallFactories();
 }
 
 void TellCurrentItem(QAbstractItemView* view) {

@@ -45,13 +45,9 @@ QFileDialog* FileDialogs::Dialog(bool save) {
         FitFileDialog(dialog);
         return dialog;
     };
-    if (save) {
-        made = make("SaveDialog", QFileDialog::AcceptSave);
-        // Replacing a file that is there already is Qt's own question, in
-        // the user's language, with "No" as the answer Enter gives.
-    } else {
-        made = make("OpenDialog", QFileDialog::AcceptOpen);
-    }
+    // Replacing a file that is there already is the save dialog's own
+    // question, in the user's language, with "No" as the answer Enter gives.
+    made = save ? make("SaveDialog", QFileDialog::AcceptSave) : make("OpenDialog", QFileDialog::AcceptOpen);
     return made;
 }
 

@@ -28,31 +28,17 @@
 #include "FileChannel.h"
 #include "ListLoader.h"
 #include "SystemCalls.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
 
 namespace quorvel {
 namespace {
 
-using test::FolderNames;
-using test::ReadBytes;
-using test::TempDir;
-using test::WriteBytes;
+using namespace test;
 
-void Fill(AddressList& list, std::vector<std::string> names) {
-    ListLoader load(list);
-    load.BeginAppend();
-    for (const std::string& n : names) {
-        const std::string_view fields[FieldCount] = {n, "", "", "", "", "", "", ""};
-        load.AppendFields(fields);
-    }
-    load.EndAppend(SortState{});
-}
-
-std::string Lines(std::vector<std::string> names) {
-    std::string bytes;
-    for (const std::string& n : names) bytes += n + ",,,,,,,\r\n";
-    return bytes;
-}
+// A list, and the bytes of a file, of entries with only a name.
+void Fill(AddressList& list, const std::vector<std::string>& names) { Load(list, Named(names)); }
+std::string Lines(const std::vector<std::string>& names) { return Joined(Named(names)); }
 
 TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
     const struct {

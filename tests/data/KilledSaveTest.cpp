@@ -24,6 +24,7 @@
 #include "FileChannel.h"
 #include "ListLoader.h"
 #include "SystemCalls.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
 
 namespace quorvel {
@@ -37,16 +38,13 @@ using test::WriteBytes;
 // About 3 MB of addresses; `tag` makes every line of one list differ from
 // the other's.
 void FillList(AddressList& list, const std::string& tag) {
-    ListLoader load(list);
-    load.BeginAppend();
+    std::vector<AddressEntry> entries;
     for (int i = 0; i < 40000; ++i) {
         const std::string n = std::to_string(i);
-        const std::string f[FieldCount] = {"Name" + n, tag + n, "Stra\xDF" "e " + n, "12345 Ort", "030 " + n,
-                                           "0170 " + n, "01.02.80", "name" + n + "@example.org"};
-        const std::string_view fields[FieldCount] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6], f[7]};
-        load.AppendFields(fields);
+        entries.push_back(test::Entry({"Name" + n, tag + n, "Stra\xDF" "e " + n, "12345 Ort", "030 " + n, "0170 " + n,
+                                       "01.02.80", "name" + n + "@example.org"}));
     }
-    load.EndAppend(SortState{});
+    test::Load(list, entries);
 }
 
 TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {

@@ -9,7 +9,6 @@
 // and save as the user nobody.
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
 #include <grp.h>
 #include <sys/xattr.h>
 #include <sys/socket.h>
@@ -40,21 +39,8 @@
 #include "FileChannel.h"
 #include "ListLoader.h"
 #include "SafeFile.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
-
-// The old file's list of extended attributes cannot be read while this is
-// an errno: the program's calls to listxattr land here, ahead of the C
-// library's.
-static int gListingFails = 0;
-extern "C" ssize_t listxattr(const char* path, char* list, size_t size) {
-    if (gListingFails != 0) {
-        errno = gListingFails;
-        return -1;
-    }
-    using Listing = ssize_t (*)(const char*, char*, size_t);
-    static const auto next = reinterpret_cast<Listing>(::dlsym(RTLD_NEXT, "listxattr"));
-    return next(path, list, size);
-}
 
 namespace quorvel {
 namespace {
@@ -65,14 +51,9 @@ using test::TempDir;
 using test::WriteBytes;
 
 void FillList(AddressList& list, const std::string& tag, int rows) {
-    ListLoader load(list);
-    load.BeginAppend();
-    for (int i = 0; i < rows; ++i) {
-        const std::string n = tag + std::to_string(i);
-        const std::string_view fields[FieldCount] = {n, "Vorname", "", "", "", "", "", ""};
-        load.AppendFields(fields);
-    }
-    load.EndAppend(SortState{});
+    std::vector<AddressEntry> entries;
+    for (int i = 0; i < rows; ++i) entries.push_back(test::Entry({tag + std::to_string(i), "Vorname"}));
+    test::Load(list, entries);
 }
 
 std::string Joined(const AddressList& list) {
@@ -826,17 +807,38 @@ TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
     EXPECT_EQ(Entries(found->second), Entries(acl));
 }
 
+// Listing the extended attributes of the old file, or of the new one,
+// fails with the errno given (0: it works).
+class FailingListing : public SystemCalls {
+public:
+    FailingListing(int oldFile, int newFile) : oldFile_(oldFile), newFile_(newFile) {}
+    long ListAttributes(const char* path, char* list, size_t size) override {
+        return Fails(oldFile_) ? -1 : SystemCalls::ListAttributes(path, list, size);
+    }
+    long ListAttributesOf(int fd, char* list, size_t size) override {
+        return Fails(newFile_) ? -1 : SystemCalls::ListAttributesOf(fd, list, size);
+    }
+
+private:
+    static bool Fails(int err) {
+        errno = err;
+        return err != 0;
+    }
+    int oldFile_, newFile_;
+};
+
 TEST(Keeping, AttributesThatCannotBeListedAreKeptByARewriteInPlace) {
     AddressList list;
     FillList(list, "N", 10);
     const struct {
         const char* what;
-        int listing;   // errno of the listing, 0 when it works
-        bool inPlace;  // the old file keeps its place, and so its attributes
+        int oldListing, newListing;  // errno of each listing, 0 when it works
+        bool inPlace;                // the old file keeps its place, and so its attributes
     } cases[] = {
-        {"the list can be read", 0, false},
-        {"reading the list fails", EIO, true},
-        {"the list is refused", EACCES, true},
+        {"both lists can be read", 0, 0, false},
+        {"reading the old file's list fails", EIO, 0, true},
+        {"the old file's list is refused", EACCES, 0, true},
+        {"reading the new file's list fails", 0, EIO, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -850,10 +852,8 @@ TEST(Keeping, AttributesThatCannotBeListedAreKeptByARewriteInPlace) {
         ASSERT_EQ(::stat(target.c_str(), &before), 0);
         const auto names = FolderNames(dir.Path());
 
-        gListingFails = c.listing;
-        const int code = SaveCode(list, target);
-        gListingFails = 0;
-        EXPECT_EQ(code, kNoError);
+        FailingListing calls(c.oldListing, c.newListing);
+        EXPECT_EQ(SaveCode(list, target, calls), kNoError);
         EXPECT_EQ(ReadBytes(target), Joined(list));
         struct stat after{};
         ASSERT_EQ(::stat(target.c_str(), &after), 0);

@@ -9,6 +9,7 @@
 #include "AddressEntry.h"
 #include "AddressFile.h"
 #include "AddressList.h"
+#include "ListLoader.h"
 
 namespace quorvel::test {
 
@@ -46,6 +47,26 @@ inline std::string Joined(const std::vector<AddressEntry>& rows) {
         bytes += "\r\n";
     }
     return bytes;
+}
+
+// Fills `list` with `rows` the way a file's reading does, then placed by
+// `sort` (the default leaves the order as given).
+inline void Load(AddressList& list, const std::vector<AddressEntry>& rows, SortState sort = SortState{}) {
+    ListLoader load(list);
+    load.BeginAppend();
+    for (const AddressEntry& e : rows) {
+        std::string_view fields[FieldCount];
+        for (int k = 0; k < FieldCount; ++k) fields[k] = e.Field(k);
+        load.AppendFields(fields);
+    }
+    load.EndAppend(sort);
+}
+
+// Entries with only a name each.
+inline std::vector<AddressEntry> Named(const std::vector<std::string>& names) {
+    std::vector<AddressEntry> rows;
+    for (const std::string& n : names) rows.push_back(Entry({n}));
+    return rows;
 }
 
 }  // namespace quorvel::test

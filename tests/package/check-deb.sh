@@ -122,39 +122,11 @@ else
 fi
 zcat "$root/usr/share/man/man1/quorvel.1.gz" | grep -q "Quorvel $version" || fail "the manual page is not of version $version"
 
-# The unpacked program starts and runs until it is stopped.
-set +e
-QT_QPA_PLATFORM=offscreen timeout 3 "$root/usr/bin/quorvel" >"$work/run.log" 2>&1
-rc=$?
-set -e
-[ "$rc" -eq 124 ] || fail "the unpacked program ended by itself (exit $rc): $(cat "$work/run.log")"
-
-# On X11 the running window's class (WM_CLASS) is the entry's
-# StartupWMClass, so docks and task bars link the window to its entry and
-# icon; the window is looked for by its caption on a virtual X server.
-if command -v xvfb-run >/dev/null && command -v xprop >/dev/null && command -v xwininfo >/dev/null; then
-    wmclass=$(sed -n 's/^StartupWMClass=//p' "$root/$app")
-    [ -n "$wmclass" ] || fail "the desktop entry has no StartupWMClass"
-    classes=$(QT_QPA_PLATFORM=xcb xvfb-run -a sh -c '
-        "$1" & pid=$!
-        for i in $(seq 1 100); do
-            id=$(xwininfo -root -tree | sed -n "s/^ *\(0x[0-9a-f]*\) \"Quorvel\": .*/\1/p" | head -1)
-            [ -n "$id" ] && break
-            sleep 0.1
-        done
-        [ -n "$id" ] && xprop -id "$id" WM_CLASS
-        kill $pid; wait $pid 2>/dev/null
-        exit 0' sh "$root/usr/bin/quorvel" 2>"$work/xvfb.log")
-    echo "window: ${classes:-not found}"
-    # WM_CLASS(STRING) = "instance", "class"
-    class=$(sed -n 's/^WM_CLASS(STRING) = "[^"]*", "\([^"]*\)"$/\1/p' <<<"$classes")
-    [ "$class" = "$wmclass" ] || fail "the window's class \"$class\" is not StartupWMClass=$wmclass ($(cat "$work/xvfb.log"))"
-else
-    fail "xvfb-run, xprop and xwininfo are needed (scripts/install-deps.sh test)"
-fi
+# That the installed program starts, and that its window's class is the
+# entry's StartupWMClass, the package's own test checks (debian/tests).
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of $(basename "$deb") failed" >&2
     exit 1
 fi
-echo "$(basename "$deb"): contents, dependencies, debug symbols, licence, copyright, changelog, hardening, desktop entry, AppStream, manual page, start-up and window class checked"
+echo "$(basename "$deb"): contents, dependencies, debug symbols, licence, copyright, changelog, hardening, desktop entry, AppStream and manual page checked"

@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The Debian packages as a distribution would take them, built from this
 # tree by scripts/package.sh into FOLDER/first:
-#   - the source and binary packages are all there, the source without the
-#     build folders, and the unpacked program package passes check-deb.sh;
+#   - the source and binary packages are all there, the source with every
+#     file of the checkout and no build folder, and the unpacked program
+#     package passes check-deb.sh;
 #   - lintian on the .changes (source, program and debug symbols) shows no
 #     error and no warning, with every kind of remark on;
 #   - the package's own test (debian/tests) passes under autopkgtest on
@@ -33,17 +34,18 @@ start=$(date +%s)
 export TMPDIR=$folder/tmp
 rm -rf "$TMPDIR"
 mkdir -p "$TMPDIR"
+trap 'rm -rf "$TMPDIR"' EXIT
 
 # The source package's build dependencies are what the project's own
-# set-up installs for building (debhelper comes with the package tools).
+# set-up installs for building a package, no more (debhelper-compat comes
+# with debhelper).
+changelogVersion=$(dpkg-parsechangelog -l "$tree/debian/changelog" -S Version)
+[ "$changelogVersion" = "$version" ] || fail "debian/changelog is of version $changelogVersion, CMakeLists.txt of $version"
+building=$("$tree/scripts/install-deps.sh" --list package)
 builddeps=$(sed -n '/^Build-Depends:/,/^[A-Z]/{/^#/d;s/^Build-Depends://;/^[A-Z]/d;p}' "$tree/debian/control")
 for dep in $(tr ',' '\n' <<<"$builddeps" | sed 's/[[:space:]]*(.*//; s/^[[:space:]]*//' | grep .); do
-    case "$dep" in
-        debhelper-compat) grep -q 'PACKAGE_TOOLS=(.*debhelper' "$tree/scripts/install-deps.sh" \
-            || fail "install-deps.sh installs no debhelper" ;;
-        *) grep -Eq "^ +([^ ]+ )*$dep( |$)" "$tree/scripts/install-deps.sh" \
-            || fail "the build dependency $dep is not among install-deps.sh's packages" ;;
-    esac
+    [ "$dep" = debhelper-compat ] && dep=debhelper
+    grep -Fxq "$dep" <<<"$building" || fail "the build dependency $dep is not among install-deps.sh's packages for building"
 done
 
 first=$folder/first
@@ -67,6 +69,13 @@ left=$(cd "$first" && ls -A | grep -Fvx -f <(printf '%s\n' "${files[@]}" build.l
 sources=$(tar -tJf "$first/quorvel_$version.tar.xz")
 grep -q "^quorvel-$version/debian/rules$" <<<"$sources" || fail "the source has no debian/rules"
 grep -q "^quorvel-$version/data/AddressFile.cpp$" <<<"$sources" || fail "the source has no data/AddressFile.cpp"
+# Every file of the checkout is in it (.gitignore aside, which dpkg-source
+# always leaves out).
+if git -C "$tree" rev-parse --git-dir >/dev/null 2>&1; then
+    missing=$(comm -23 <(git -C "$tree" ls-files | grep -vx .gitignore | sort) \
+                       <(sed -n "s,^quorvel-$version/,,p" <<<"$sources" | grep -v '/$' | sort))
+    [ -z "$missing" ] || fail "the source lacks: $(tr '\n' ' ' <<<"$missing")"
+fi
 if grep -Eq "^quorvel-$version/(build[^/]*|obj-[^/]*|\.git)/" <<<"$sources"; then
     fail "the source holds build folders: $(grep -Eo "^quorvel-$version/(build[^/]*|obj-[^/]*|\.git)/" <<<"$sources" | sort -u | tr '\n' ' ')"
 fi
@@ -95,13 +104,13 @@ else
     installed >"$folder/installed-before"
     rm -rf "$folder/autopkgtest"
     # Purged however the run ends, an interrupted one too.
-    trap '$SUDO apt-get purge -y -qq quorvel >/dev/null 2>&1 || true' EXIT
+    trap '$SUDO apt-get purge -y -qq quorvel >/dev/null 2>&1 || true; rm -rf "$TMPDIR"' EXIT
     set +e
     $SUDO autopkgtest --output-dir "$folder/autopkgtest" "$changes" -- null >"$folder/autopkgtest.log" 2>&1
     rc=$?
     set -e
     $SUDO apt-get purge -y -qq quorvel >>"$folder/autopkgtest.log" 2>&1 || true
-    trap - EXIT
+    trap 'rm -rf "$TMPDIR"' EXIT
     sed -n '/^open-save/p' "$folder/autopkgtest.log"
     [ "$rc" -eq 0 ] || fail "autopkgtest (exit $rc): $(tail -n 30 "$folder/autopkgtest.log")"
     grep -Eq '^open-save +PASS' "$folder/autopkgtest.log" || fail "the autopkgtest open-save did not pass"
@@ -131,7 +140,6 @@ for f in quorvel_"$version".dsc quorvel_"$version".tar.xz quorvel_"$version"_"$a
 done
 rebuilt=$(date +%s)
 
-rm -rf "$TMPDIR"
 echo "seconds: build $((built - start)), checks and lintian $((linted - built)), autopkgtest $((tested - linted)), second build and comparison $((rebuilt - tested)); in all $((rebuilt - start))"
 if [ "$failures" -ne 0 ]; then
     echo "$failures package check(s) failed" >&2

@@ -534,7 +534,9 @@ TEST_F(MainWindowTest, SaveAsAsksBeforeItReplacesAFile) {
     bool backInTheDialog = false;
     script_->Then(Type(Path("other.csv")));
     script_->Then([&](QWidget* w) {
-        question = static_cast<QMessageBox*>(w)->text();
+        QMessageBox* box = AsQuestion(w);
+        if (!box) return;
+        question = box->text();
         Answered(QMessageBox::No, &enter)(w);
     });
     // The save dialog is open again, for another name or Cancel.
@@ -601,8 +603,8 @@ TEST_F(MainWindowTest, SaveAsksBeforeItReplacesAFileChangedSinceItWasRead) {
     QString buttons;
     QString enter;
     script_->Then([&](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        ASSERT_TRUE(box);
+        QMessageBox* box = AsQuestion(w);
+        if (!box) return;
         title = box->windowTitle();
         text = box->text();
         for (QAbstractButton* b : box->buttons()) buttons += b->text() + QLatin1Char('|');

@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the main window shows and how its keyboard goes, beyond the commands:
-// the picture on each tool button, the height of the list's rows, and Tab
-// in the list, the one control in the window's tab order.
-#include <QToolButton>
+// the height of the list's rows, and Tab in the list, the one control in
+// the window's tab order. (Which picture each tool button carries:
+// PixelArtTest.)
+#include <QFontMetrics>
 
+#include "DesignFont.h"
 #include "MainWindowHarness.h"
 
 namespace {
@@ -13,31 +15,11 @@ using namespace windowtest;
 
 class ListAndToolBarTest : public MainWindowHarness {};
 
-TEST_F(ListAndToolBarTest, EachToolButtonCarriesItsOwnPicture) {
-    const struct {
-        const char* button;
-        const char* picture;
-    } cases[] = {
-        {"TBFileNew", "glyph0_new"},   {"TBFileOpen", "glyph1_open"}, {"TBFileSave", "glyph2_save"},
-        {"TBFilePrint", "glyph3_print"}, {"TBEditAdd", "glyph4_add"},  {"TBEditEdit", "glyph5_edit"},
-        {"TBEditDelete", "glyph6_delete"},
-    };
-    for (const auto& c : cases) {
-        auto* button = form_->findChild<QToolButton*>(QLatin1String(c.button));
-        ASSERT_TRUE(button) << c.button;
-        const QImage art =
-            QImage(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(c.picture))).convertToFormat(QImage::Format_ARGB32);
-        ASSERT_FALSE(art.isNull()) << c.picture;
-        EXPECT_EQ(button->icon().pixmap(QSize(16, 16), 1.0).toImage().convertToFormat(QImage::Format_ARGB32), art)
-            << c.button;
-    }
-}
-
-TEST_F(ListAndToolBarTest, EveryRowIsOneLineOfTheListsFontAndFourPixelsHigh) {
+TEST_F(ListAndToolBarTest, EveryRowIsOneLineOfTheDesignFontAndFourPixelsHigh) {
     WriteBytes(Path("liste.csv"), ManyRows(5));
     Open(Path("liste.csv"));
     ASSERT_EQ(list_->model()->rowCount(), 5);
-    const int line = list_->fontMetrics().height() + 4;
+    const int line = QFontMetrics(quorvel::DesignFont()).height() + 4;
     for (int r = 0; r < 5; ++r) {
         EXPECT_EQ(list_->rowHeight(r), line) << r;
         EXPECT_EQ(list_->visualRect(list_->model()->index(r, 0)).height(), line) << r;

@@ -76,22 +76,41 @@ private:
 // Types a name into a file dialog; `enter` then ends the dialog. Without
 // `enter` the dialog is accepted with the name as it stands, where the
 // dialog itself would step into a folder of that name.
+// The name box of the file dialog `w` once it has the keyboard focus, or
+// null (a failure) where `w` is no file dialog. Typing needs the focus:
+// only then does the dialog drop the file it had selected in its list for
+// the name typed now.
+inline QLineEdit* FileNameBox(QWidget* w) {
+    auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!qobject_cast<QFileDialog*>(w) || !edit) {
+        ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
+        return nullptr;
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] {
+        if (!edit->hasFocus()) {
+            w->activateWindow();
+            edit->setFocus();
+        }
+        return edit->hasFocus();
+    }));
+    return edit;
+}
+
+// The question box `w`, or null (a failure, and `w` closed) where the
+// command showed another window.
+inline QMessageBox* AsQuestion(QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    if (!box) {
+        ADD_FAILURE() << "a question was expected, not " << w->metaObject()->className();
+        static_cast<QDialog*>(w)->reject();
+    }
+    return box;
+}
+
 inline Answer Type(const QString& path, bool enter = true) {
     return [path, enter](QWidget* w) {
-        auto* edit = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!qobject_cast<QFileDialog*>(w) || !edit) {
-            ADD_FAILURE() << "a file dialog was expected, not " << w->metaObject()->className();
-            return static_cast<QDialog*>(w)->reject();
-        }
-        // Typing needs the focus: only then does the dialog drop the file
-        // it had selected in its list for the name typed now.
-        EXPECT_TRUE(QTest::qWaitFor([&] {
-            if (!edit->hasFocus()) {
-                w->activateWindow();
-                edit->setFocus();
-            }
-            return edit->hasFocus();
-        }));
+        QLineEdit* edit = FileNameBox(w);
+        if (!edit) return static_cast<QDialog*>(w)->reject();
         edit->setText(path);
         // Enter may open a question of the dialog's own (a file to be
         // replaced), which the script answers only once this answer is over.

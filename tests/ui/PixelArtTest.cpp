@@ -21,7 +21,8 @@ QImage Doubled(const QImage& image) {
 class PixelArtTest : public MainWindowHarness {};
 
 TEST_F(PixelArtTest, ToolBarGlyphsAtTwiceTheResolutionAreTheirPixelsDoubled) {
-    // Each button with the glyph drawn for it.
+    // Each button with the glyph drawn for it: the table also pins which
+    // button carries which picture.
     const char* const buttons[] = {"TBFileNew", "TBFileOpen", "TBFileSave",  "TBFilePrint",
                                    "TBEditAdd", "TBEditEdit", "TBEditDelete"};
     const char* const files[] = {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print",

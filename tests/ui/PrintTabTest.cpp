@@ -39,9 +39,9 @@ TEST(PrintTab, TextAfterATabStartsAtTheTabStopOnThePage) {
     const QString path = dir.filePath("out.pdf");
     windowtest::PdfPrinter printer(path);
     AddressList list;
-    // Sorted by name: the rows print in this order. The second row starts
-    // with the tab, the third has a longer text before it, still short of
-    // the first stop.
+    // Sorted by name. One row has a short text before its tab, one a longer
+    // one still short of the first stop, and one (added last, sorted first)
+    // starts with the tab.
     const char* const names[] = {"Ab\tZiel", "B", "Cdefg\tZiel"};
     for (const char* name : names) {
         AddressEntry e;

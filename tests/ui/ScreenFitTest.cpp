@@ -83,37 +83,35 @@ TEST_F(ScreenFitTest, WindowsFitAScreenScaledBy1Point5And2) {
     EXPECT_EQ(area.width(), qRound(1280 / scale.toDouble()));
     ExpectFitted(form_->frameGeometry(), form_->geometry(), QRect(270, 129, 713, 427), area, "main window");
 
-    // The data dialog at its designed place, then where the user left it,
-    // unless that reaches past the edge.
-    QRect first, firstClient, second;
-    script_->Then([&](QWidget* w) {
-        first = w->frameGeometry();
-        firstClient = w->geometry();
-        w->move(area.right() - 40, area.top() + 10);  // the user drags it half off the screen
-        static_cast<QDialog*>(w)->done(2);
-    });
-    script_->Then([&](QWidget* w) {
-        second = w->frameGeometry();
-        static_cast<QDialog*>(w)->done(2);
-    });
-    Run("EditAddCmd");
-    Run("EditAddCmd");
-    ExpectFitted(first, firstClient, QRect(726, 126, 264, 247), area, "data dialog");
+    // A dialog shown by `command`, dragged to `dragTo` by the user, then
+    // shown again: where it was each time, with its frame (and its client
+    // area the first time).
+    const auto shownTwice = [this](const char* command, QPoint dragTo, QRect* firstClient) {
+        QRect first, second;
+        script_->Then([&](QWidget* w) {
+            first = w->frameGeometry();
+            *firstClient = w->geometry();
+            w->move(dragTo);
+            static_cast<QDialog*>(w)->reject();
+        });
+        script_->Then([&](QWidget* w) {
+            second = w->frameGeometry();
+            static_cast<QDialog*>(w)->reject();
+        });
+        Run(command);
+        Run(command);
+        return std::pair{first, second};
+    };
+
+    // The data dialog at its designed place, then where the user left it
+    // (half off the screen), unless that reaches past the edge.
+    QRect client;
+    const auto [first, second] = shownTwice("EditAddCmd", QPoint(area.right() - 40, area.top() + 10), &client);
+    ExpectFitted(first, client, QRect(726, 126, 264, 247), area, "data dialog");
     EXPECT_EQ(second.topLeft(), QPoint(area.right() + 1 - second.width(), area.top() + 10));
 
     // The About box, centred, then dragged half off the screen.
-    QRect about, aboutAgain;
-    script_->Then([&](QWidget* w) {
-        about = w->frameGeometry();
-        w->move(area.left() + 10, area.bottom() - 40);
-        static_cast<QDialog*>(w)->done(1);
-    });
-    script_->Then([&](QWidget* w) {
-        aboutAgain = w->frameGeometry();
-        static_cast<QDialog*>(w)->done(1);
-    });
-    Run("HelpAboutItem");
-    Run("HelpAboutItem");
+    const auto [about, aboutAgain] = shownTwice("HelpAboutItem", QPoint(area.left() + 10, area.bottom() - 40), &client);
     EXPECT_TRUE(area.contains(about));
     EXPECT_EQ(aboutAgain.topLeft(), QPoint(area.left() + 10, area.bottom() + 1 - aboutAgain.height()));
 }

@@ -130,20 +130,24 @@ TEST(TextBoxAnswers, APasswordBoxTellsNoWords) {
 }
 
 // Every text box of the program, filled, answers for the word and the
-// sentence at its end, and tells its attributes as one run.
+// sentence at its end (here the whole text), and tells its attributes as
+// one run.
 class TextBoxesTest : public MainWindowHarness {
 protected:
-    void ExpectAnswers(QWidget* box, const QString& last) {
+    void ExpectAnswers(QWidget* box, const QString& lastWord) {
         SCOPED_TRACE(box->objectName().toStdString() + " " + box->metaObject()->className());
         QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(box)->textInterface();
         ASSERT_TRUE(text);
         const int length = text->characterCount();
         ASSERT_GT(length, 0);
         Watchdog watchdog;
-        for (auto boundary : {QAccessible::WordBoundary, QAccessible::SentenceBoundary}) {
+        const QString all = text->text(0, length);
+        for (const auto& [boundary, piece] : {std::pair{QAccessible::WordBoundary, lastWord},
+                                              std::pair{QAccessible::SentenceBoundary, all}}) {
             const Piece got = AtOffset(box, length, boundary);
+            EXPECT_EQ(got.text, piece) << boundary;
+            EXPECT_EQ(got.start, length - piece.size()) << boundary;
             EXPECT_EQ(got.end, length) << boundary;
-            EXPECT_TRUE(got.text.endsWith(last)) << boundary << " " << got.text.toStdString();
         }
         EXPECT_EQ(RunsThatAreNotWhole(box), "");
     }
@@ -165,15 +169,18 @@ TEST_F(TextBoxesTest, TheDataDialogsBoxesTheRenameEditorAndTheFileDialogsNameBox
     auto* birthday = data->findChild<QDateEdit*>();
     ASSERT_TRUE(birthday);
     birthday->setDate(QDate(1975, 3, 14));
-    ExpectAnswers(birthday, birthday->text().right(2));
+    ExpectAnswers(birthday, QStringLiteral("1975"));
 
     // The name box of the program's Open dialog, with a name typed.
     WriteBytes(Path("adressen.csv"), "M\xfcller,J\xfcrgen,,,,,,\r\n");
     script_->Then([this](QWidget* w) {
         auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        if (!name) ADD_FAILURE() << "no file name box in " << w->metaObject()->className();
-        if (name) name->setText(QStringLiteral("adressen.csv"));
-        if (name) ExpectAnswers(name, QStringLiteral("csv"));
+        if (!name) {
+            ADD_FAILURE() << "no file name box in " << w->metaObject()->className();
+            return static_cast<QDialog*>(w)->reject();
+        }
+        name->setText(QStringLiteral("adressen.csv"));
+        ExpectAnswers(name, QStringLiteral("csv"));
         Type(Path("adressen.csv"))(w);
     });
     Run("FileOpenCmd");
