@@ -38,6 +38,7 @@
 #include "Errors.h"
 #include "FileChannel.h"
 #include "ListLoader.h"
+#include "NamesBeside.h"
 #include "SafeFile.h"
 #include "TestEntries.h"
 #include "TestFiles.h"
@@ -113,7 +114,7 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
             int failed = 0;
             for (int i = 0; i < kSaves; ++i) {
                 try {
-                    SaveAddressFile(lists[k], target);
+                    SaveAddressFile(lists[k], target).Raise();
                 } catch (const EInOutError&) {
                     ++failed;
                 }
@@ -137,7 +138,7 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
 int SaveCode(const AddressList& list, const std::string& path, SystemCalls& calls = SystemCalls::Plain()) {
     try {
         FileWriter channel(calls);
-        SaveAddressFile(list, path, channel);
+        SaveAddressFile(list, path, channel).Raise();
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();
@@ -147,7 +148,7 @@ int SaveCode(const AddressList& list, const std::string& path, SystemCalls& call
 int OpenCode(const std::string& path) {
     try {
         AddressList list;
-        LoadAddressFile(list, path, SortState{});
+        LoadAddressFile(list, path, SortState{}).Raise();
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();
@@ -498,7 +499,7 @@ TEST(TakingTurns, TwoSavesAtOnceLeaveOneWholeListEveryRound) {
                     FileWriter channel(slow);
                     char result = '1';
                     try {
-                        SaveAddressFile(lists[k], target, channel);
+                        SaveAddressFile(lists[k], target, channel).Raise();
                     } catch (const EInOutError&) {
                         result = '0';
                     }
@@ -630,7 +631,7 @@ TEST(Targets, LinkChainsLongerThanTheSystemFollowsAreRefusedUntouched) {
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << "link " << i << " was replaced";
         }
     }
-    EXPECT_EQ(EInOutError(40).Message(), "E/A-Fehler 40");
+    EXPECT_EQ(EInOutError(static_cast<IOCode>(ELOOP)).Message(), "E/A-Fehler 40");
 }
 
 TEST(Targets, NamesBesideShowAmongTheAddressFiles) {
@@ -648,7 +649,7 @@ TEST(Targets, NamesBesideShowAmongTheAddressFiles) {
         {"/d/.liste", 1, "/d/.liste (Sicherung).csv"},
         {"/d/" + std::string(255, 'x'), 12, "/d/" + std::string(255 - 19, 'x') + " (Sicherung 12).csv"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NameBeside(c.path, "Sicherung", c.number), c.name);
+    for (const auto& c : cases) EXPECT_EQ(NameBeside(c.path, "Sicherung", c.number, ".csv"), c.name);
 }
 
 TEST(Targets, ANewFileNeverReplacesAnything) {
@@ -662,8 +663,8 @@ TEST(Targets, ANewFileNeverReplacesAnything) {
     ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
     const auto code = [&](const std::string& path, const std::string& accessLike) {
         try {
-            SaveNewAddressFile(list, path, accessLike);
-            return 0;
+            SaveNewAddressFile(list, path, accessLike).Raise();
+            return kNoError;
         } catch (const EInOutError& e) {
             return e.Code();
         }
@@ -800,7 +801,7 @@ TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
         GTEST_SKIP() << "no access lists on this file system: " << std::strerror(errno);
     AddressList list;
     FillList(list, "N", 3);
-    SaveNewAddressFile(list, path, like);
+    SaveNewAddressFile(list, path, like).Raise();
     const auto attributes = Attributes(path);
     const auto found = attributes.find("system.posix_acl_access");
     ASSERT_NE(found, attributes.end());

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "FileChannel.h"
+
 namespace quorvel::test {
 
 // A fresh folder under the system's temp folder, removed afterwards.
@@ -54,6 +56,34 @@ inline std::vector<std::string> FolderNames(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The lines of a file as a channel's read hands them over, through one
+// reader (a sink without a second half): the line rules applied once from
+// the start to the end. Empty, and a failure of the test, when the file
+// cannot be read.
+inline std::vector<std::string> LinesOf(const std::string& path, SystemCalls& calls = SystemCalls::Plain()) {
+    struct Collect : LineSink {
+        std::vector<char> blocks[2];
+        int next = 0;
+        std::vector<std::string> lines;
+        // Two blocks in turn: a line the reader moves out of one still lies
+        // in memory that stays.
+        char* Buffer(size_t n, size_t& size) override {
+            std::vector<char>& block = blocks[next];
+            next = 1 - next;
+            if (block.size() < n) block.resize(std::max(n, size_t(64) << 10));
+            size = block.size();
+            return block.data();
+        }
+        void Line(char* text, size_t length) override { lines.emplace_back(text, length); }
+    } sink;
+    FileReader channel(calls);
+    channel.OpenRead(path);
+    channel.ReadLines(sink);
+    channel.Close();
+    EXPECT_EQ(channel.TakeIOError(), kNoError) << path;
+    return sink.lines;
 }
 
 }  // namespace quorvel::test

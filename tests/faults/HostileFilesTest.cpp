@@ -31,10 +31,10 @@ protected:
     // must show and the bytes a save must write.
     static std::string Resaved(const QString& path, size_t* rows) {
         quorvel::AddressList list;
-        quorvel::LoadAddressFile(list, path.toStdString(), quorvel::SortState{});
+        quorvel::LoadAddressFile(list, path.toStdString(), quorvel::SortState{}).Raise();
         *rows = list.Count();
         const std::string out = path.toStdString() + ".expected";
-        quorvel::SaveAddressFile(list, out);
+        quorvel::SaveAddressFile(list, out).Raise();
         std::string bytes = ReadBytes(QString::fromStdString(out));
         QFile::remove(QString::fromStdString(out));
         return bytes;

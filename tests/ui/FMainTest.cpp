@@ -136,13 +136,12 @@ TEST(ApplicationTitle, ComesFromTheFileName) {
         EXPECT_EQ(quorvel::ApplicationTitle(QLatin1String(c.file)), QLatin1String(c.title)) << c.file;
 }
 
-TEST_F(MainWindowTest, GuardShowsErrorsAndSwallowsAborts) {
+TEST_F(MainWindowTest, GuardShowsErrors) {
     QString title, text;
     script_->Then(Read(&title, &text));
     quorvel::RunGuarded(form_.get(), [] { throw quorvel::EConvertError("'31.02.80' ist kein g\xFCltiges Datum"); });
     EXPECT_EQ(title, "Quorvel");
     EXPECT_EQ(text, QString::fromUtf8("'31.02.80' ist kein g\xC3\xBCltiges Datum."));
-    quorvel::RunGuarded(form_.get(), [] { throw quorvel::EAbort(); });  // no box: the script would record it
 }
 
 TEST_F(MainWindowTest, OpenPlacesTheRowsByThePreviousOrderAndResetsTheState) {

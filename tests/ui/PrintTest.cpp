@@ -348,7 +348,7 @@ TEST(Print, JobIsSmallAndSound) {
         const std::string csv = dir.filePath("in.csv").toStdString();
         ASSERT_TRUE(quorvel::bench::WriteAddressFile(csv, c.entries));
         AddressList list;
-        LoadAddressFile(list, csv, SortState{});
+        LoadAddressFile(list, csv, SortState{}).Raise();
         list.StoreEntry(list.AppendEmpty(), LigatureEntry(), SortState{});
         PdfPrinter printer(path);
         printer.Print(list);
