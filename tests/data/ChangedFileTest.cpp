@@ -299,5 +299,61 @@ TEST(Leftovers, ASaveRemovesKilledSavesNewFilesOfItsFileAndNothingElse) {
     EXPECT_EQ(ReadBytes(dir.File(".adressen.csv.original")), "mine");
 }
 
+
+// Two names of the longest kind that differ only past the part a hidden
+// name keeps of them (245 bytes).
+struct LongTwins {
+    TempDir dir;
+    const std::string start = std::string(245, 'n');
+    const std::string one = dir.File(start + "eins.csv"), two = dir.File(start + "zwei.csv");
+};
+
+TEST(Leftovers, ASaveKeepsWhatASaveOfANameAlikeLeftBehind) {
+    LongTwins twins;
+    WriteBytes(twins.one, Lines({"Alt"}));
+    WriteBytes(twins.two, Lines({"Alt"}));
+    const std::string theirs = Leftover(twins.dir.Path(), twins.two);
+    ASSERT_EQ(theirs.size(), 255u);
+    AddressList list;
+    Fill(list, {"Eva"});
+    SaveAddressFile(list, twins.one).Raise();
+    const std::vector<std::string> names = FolderNames(twins.dir.Path());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), theirs) != names.end())
+        << "the save of the other name removed its file";
+    // Its own save takes it, as a leftover of its own.
+    SaveAddressFile(list, twins.two).Raise();
+    EXPECT_EQ(FolderNames(twins.dir.Path()).size(), 2u);
+}
+
+TEST(Leftovers, SavesOfTwoNamesAlikeAtTheSameTimeAllSucceed) {
+    // Each save's sweep looks at the other's new file in the moment between
+    // its naming and its rename; it must never take it.
+    LongTwins twins;
+    AddressList lists[2];
+    Fill(lists[0], {"Eins"});
+    Fill(lists[1], {"Zwei"});
+    constexpr int kRounds = 3000;
+    int failures[2] = {0, 0};
+    std::string last[2];
+    const auto saves = [&](int k) {
+        const std::string& path = k == 0 ? twins.one : twins.two;
+        for (int i = 0; i < kRounds; ++i) {
+            const FileResult saved = SaveAddressFile(lists[k], path);
+            if (saved.Done != Reached::All) {
+                ++failures[k];
+                last[k] = EInOutError::MessageFor(saved.Code());
+            }
+        }
+    };
+    std::thread other(saves, 1);
+    saves(0);
+    other.join();
+    EXPECT_EQ(failures[0], 0) << last[0];
+    EXPECT_EQ(failures[1], 0) << last[1];
+    EXPECT_EQ(ReadBytes(twins.one), Lines({"Eins"}));
+    EXPECT_EQ(ReadBytes(twins.two), Lines({"Zwei"}));
+    EXPECT_EQ(FolderNames(twins.dir.Path()).size(), 2u);
+}
+
 }  // namespace
 }  // namespace quorvel

@@ -164,7 +164,7 @@ TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
         EXPECT_EQ(ErrorOf("FileOpenCmd", {Click(QStringLiteral("&Ja")), Type(Path(u.name), false)}), u.message);
         EXPECT_EQ(Column(0), shown);
         EXPECT_TRUE(Doc().Modified);
-        EXPECT_EQ(Doc().FileName, Path(u.name).toStdString());
+        EXPECT_EQ(Doc().FileName, Path("start.csv").toStdString());
     }
 }
 

@@ -160,7 +160,7 @@ TEST_F(MainWindowTest, OpenPlacesTheRowsByThePreviousOrderAndResetsTheState) {
     EXPECT_EQ(Column(0), QStringList({"adler", "Zander", QString::fromUtf8("M\xC3\xBCller"), "Maier"}));
 }
 
-TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRows) {
+TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRowsAndTheirName) {
     OpenSample();
     ClickHeader(3);
     QString title, text;
@@ -172,8 +172,8 @@ TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRows) {
     EXPECT_EQ(text, "Datei nicht gefunden.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(list_->model()->rowCount(), 4);
-    EXPECT_EQ(Doc().FileName, Path("missing.csv").toStdString());
-    EXPECT_EQ(Doc().SortColumn, 3);  // the failure skipped the reset
+    EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());  // as if Open was cancelled
+    EXPECT_EQ(Doc().SortColumn, 3);
 }
 
 TEST_F(MainWindowTest, HeaderClicksSortAndFlip) {
