@@ -46,6 +46,7 @@
 #include "BigMemory.h"
 #include "Errors.h"
 #include "FileChannel.h"
+#include "LineCollector.h"
 #include "Ordering.h"
 #include "SafeFile.h"
 
@@ -164,20 +165,11 @@ int ChildLiteral(const std::string& file) {
     const double t0 = Now();
     const SortState sort = kOpenState;
     // Each line as the reader hands it over becomes an entry, and is placed.
-    struct Literal : LineSink {
+    struct Literal : quorvel::test::TwoBlockSink {
         explicit Literal(SortState s) : sort(s) {}
         SortState sort;
         std::vector<AddressEntry> entries;
         std::vector<size_t> rows;  // display order: positions in `entries`
-        std::vector<char> blocks[2];
-        int next = 0;
-        char* Buffer(size_t n, size_t& size) override {
-            std::vector<char>& block = blocks[next];
-            next = 1 - next;
-            if (block.size() < n) block.resize(std::max(n, size_t(64) << 10));
-            size = block.size();
-            return block.data();
-        }
         void Line(char* text, size_t length) override {
             const std::string_view line(text, length);
             AddressEntry e;

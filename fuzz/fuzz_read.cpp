@@ -27,6 +27,7 @@
 #include "FileChannel.h"
 #include "SystemCalls.h"
 #include "FuzzSupport.h"
+#include "LineCollector.h"
 #include "Ordering.h"
 #include "TestEntries.h"
 
@@ -124,21 +125,7 @@ private:
 
 // The lines as the channel's read hands them over, kept one by one.
 std::vector<std::string> LineByLine(FileReader& ch, const std::string& path) {
-    struct Collect : LineSink {
-        std::vector<char> blocks[2];
-        int next = 0;
-        std::vector<std::string> lines;
-        // Two blocks in turn: a line the reader moves out of one still lies
-        // in memory that stays.
-        char* Buffer(size_t n, size_t& size) override {
-            std::vector<char>& block = blocks[next];
-            next = 1 - next;
-            if (block.size() < n) block.resize(std::max(n, size_t(64) << 10));
-            size = block.size();
-            return block.data();
-        }
-        void Line(char* text, size_t length) override { lines.emplace_back(text, length); }
-    } sink;
+    quorvel::test::CollectedLines sink;
     ch.OpenRead(path);
     FUZZ_CHECK(ch.PendingIOError() == kNoError);
     ch.ReadLines(sink);

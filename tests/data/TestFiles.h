@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "FileChannel.h"
+#include "LineCollector.h"
 
 namespace quorvel::test {
 
@@ -63,21 +64,7 @@ inline std::vector<std::string> FolderNames(const std::string& dir) {
 // the start to the end. Empty, and a failure of the test, when the file
 // cannot be read.
 inline std::vector<std::string> LinesOf(const std::string& path, SystemCalls& calls = SystemCalls::Plain()) {
-    struct Collect : LineSink {
-        std::vector<char> blocks[2];
-        int next = 0;
-        std::vector<std::string> lines;
-        // Two blocks in turn: a line the reader moves out of one still lies
-        // in memory that stays.
-        char* Buffer(size_t n, size_t& size) override {
-            std::vector<char>& block = blocks[next];
-            next = 1 - next;
-            if (block.size() < n) block.resize(std::max(n, size_t(64) << 10));
-            size = block.size();
-            return block.data();
-        }
-        void Line(char* text, size_t length) override { lines.emplace_back(text, length); }
-    } sink;
+    CollectedLines sink;
     FileReader channel(calls);
     channel.OpenRead(path);
     channel.ReadLines(sink);
