@@ -70,6 +70,18 @@ QString GermanShortcutText(const QKeySequence& shortcut) {
     return text + QKeySequence(key.key()).toString(QKeySequence::PortableText);
 }
 
+// The application's session manager putting the desktop's question.
+class SessionManagerRequest : public quorvel::SessionEndRequest {
+public:
+    explicit SessionManagerRequest(QSessionManager& manager) : manager_(manager) {}
+    bool AllowsInteraction() override { return manager_.allowsInteraction(); }
+    void Release() override { manager_.release(); }
+    void Cancel() override { manager_.cancel(); }
+
+private:
+    QSessionManager& manager_;
+};
+
 }  // namespace
 
 const quorvel::DocumentState& CurrentDocument() { return Document; }
@@ -114,7 +126,10 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     DataForm = new TDataForm(this);
     AboutBox = new TAboutBox(this);
     FormCreate();
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        SessionManagerRequest request(manager);
+        CommitData(request);
+    });
 }
 
 TAddressForm::~TAddressForm() {
@@ -140,20 +155,20 @@ bool TAddressForm::QueryClose() {
     return ConfirmDiscardChanges();
 }
 
-void TAddressForm::CommitData(QSessionManager& manager) {
+void TAddressForm::CommitData(quorvel::SessionEndRequest& request) {
     // The desktop asks before it logs out or shuts down. Unsaved changes get
     // the same question as Exit; where the session allows no question, the
     // log-out is refused rather than the changes dropped.
     if (!Document.Modified && !Printing()) return;
     bool mayQuit = false;
-    if (manager.allowsInteraction()) {
+    if (request.AllowsInteraction()) {
         quorvel::RunGuarded(this, [&] { mayQuit = QueryClose(); });
-        manager.release();
+        request.Release();
     }
     if (mayQuit)
         closeConfirmed_ = true;  // the window's close that follows asks nothing more
     else
-        manager.cancel();
+        request.Cancel();
 }
 
 void TAddressForm::SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer) {

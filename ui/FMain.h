@@ -19,7 +19,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QSessionManager;
 class QTableView;
 class QToolBar;
 class TAboutBox;
@@ -27,7 +26,22 @@ class TDataForm;
 
 namespace quorvel {
 class AddressModel;
-}
+
+// The desktop's question before it logs out or shuts down, as the window
+// answers it. In the program the application's session manager stands
+// behind it; tests put the question as a session that allows interaction
+// or one that does not, which no session manager here can.
+class SessionEndRequest {
+public:
+    virtual ~SessionEndRequest() = default;
+    // Whether the program may ask the user now.
+    virtual bool AllowsInteraction() = 0;
+    // The program is done asking.
+    virtual void Release() = 0;
+    // The session must not end.
+    virtual void Cancel() = 0;
+};
+}  // namespace quorvel
 
 // The state of the open document (file name, unsaved changes, sort order).
 // It belongs to this window's unit and lives as long as the program.
@@ -51,6 +65,11 @@ public:
     // True while a print job is being produced. The job reads the rows by
     // position while events run, so nothing may change the list meanwhile.
     bool Printing() const { return printer_->Busy(); }
+
+    // The desktop's log-out or shut-down asks whether the program may end
+    // (the session manager's commit data request): with unsaved changes,
+    // the question Exit asks where the session allows it, else a refusal.
+    void CommitData(quorvel::SessionEndRequest& request);
 
 protected:
     // Closing waits for a running print job (the window owns the rows it
@@ -99,8 +118,6 @@ private:
     // changes saved or dropped by the user's answer. Throws as Save does.
     bool QueryClose();
     void MarkModified();
-    // The desktop's log-out or shut-down asks whether the program may end.
-    void CommitData(QSessionManager& manager);
 
     // The menu.
     QMenuBar* MainMenu = nullptr;
