@@ -15,6 +15,7 @@
 #include <QSizeF>
 #include <QTemporaryDir>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <string>
@@ -22,6 +23,7 @@
 #include <vector>
 
 #include "ChildTest.h"
+#include "OwnPrintServer.h"
 #include "PrinterDefaults.h"
 
 using namespace quorvel;
@@ -211,4 +213,73 @@ TEST(PrinterDefaults, TakenFromWhatThePrinterTells) {
         const TestDestination printer(c.options, c.attributes, c.described, c.library);
         ExpectDefaults(DefaultsOf(printer), c.paper, c.margins, c.orientation, c.resolution);
     }
+}
+
+namespace {
+
+// Queues made with lpadmin on the print server the environment names, and
+// the defaults the program takes for each: a PostScript driver's paper,
+// printable area (12 points inside every edge), orientation and
+// resolution, and a queue without a driver that has only the server's own
+// default attributes; then the server's default queue.
+void ExpectQueuesDefaults() {
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    using O = QPageLayout::Orientation;
+    const double points12 = 12 * 25.4 / 72;
+    const struct {
+        const char* name;
+        const char* driver;
+        QStringList options;
+        QPageSize::PageSizeId paper;
+        QMarginsF margins;
+        O orientation;
+        int resolution;
+    } cases[] = {
+        {"Quorvel-Defaults-Driver", "drv:///sample.drv/generic.ppd",
+         {"-o", "media=A4", "-o", "orientation-requested-default=4", "-o", "printer-resolution-default=300dpi"},
+         QPageSize::A4, QMarginsF(points12, points12, points12, points12), O::Landscape, 300},
+        {"Quorvel-Defaults-Driver-Letter", "drv:///sample.drv/generic.ppd",
+         {"-o", "PageSize=Letter", "-o", "printer-resolution-default=150dpi"}, QPageSize::Letter,
+         QMarginsF(points12, points12, points12, points12), O::Portrait, 150},
+        {"Quorvel-Defaults-Plain", "",
+         {"-o", "media-default=na_letter_8.5x11in", "-o", "orientation-requested-default=5", "-o",
+          "printer-resolution-default=150dpi"},
+         QPageSize::Letter, QMarginsF(), O::Landscape, 150},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = QString::fromLatin1(c.name);
+        printtest::MakeQueue(env, name, QString::fromLatin1(c.driver), c.options);
+        ExpectDefaults(CupsDefaults(name), c.paper, c.margins, c.orientation, c.resolution);
+        printtest::PrintClient(env, QStringLiteral("lpadmin"), {"-x", name});
+    }
+    SCOPED_TRACE("the server's default queue");
+    const PrinterDefaults server = CupsDefaults(qEnvironmentVariable("QUORVEL_PRINT_QUEUE"));
+    EXPECT_EQ(server.paper.id(), QPageSize::A4);
+    EXPECT_EQ(server.orientation, O::Portrait);
+    EXPECT_EQ(server.resolution, 300);
+}
+
+}  // namespace
+
+// The same rules on a real print server, in each of its two forms: the
+// test run's own (cups-pdf as root, the plain file form otherwise), and
+// as root a server of this test's own in the file form.
+TEST(PrinterDefaultsCups, QueuesOfEachFormOfTheServer) {
+    if (qEnvironmentVariableIsEmpty("CUPS_SERVER") || qEnvironmentVariableIsEmpty("QUORVEL_PRINT_OUT"))
+        GTEST_SKIP() << "no private CUPS server for the test run (scripts/cups-private.sh)";
+    const QString form = qEnvironmentVariable("QUORVEL_PRINT_FORM");
+    SCOPED_TRACE(form.toStdString());
+    ExpectQueuesDefaults();
+    if (qEnvironmentVariableIsSet("QUORVEL_DEFAULTS_CHILD") || form == QStringLiteral("file")) {
+        if (!qEnvironmentVariableIsSet("QUORVEL_DEFAULTS_CHILD"))
+            std::cout << "[ note ] the cups-pdf form needs root; only the file form ran\n";
+        return;
+    }
+    printtest::OwnPrintServer file(QStringLiteral("file"));
+    ASSERT_TRUE(file.error.isEmpty()) << file.error.toStdString();
+    ASSERT_EQ(file.Form(), QStringLiteral("file"));
+    QProcessEnvironment env = file.Environment();
+    env.insert(QStringLiteral("QUORVEL_DEFAULTS_CHILD"), QStringLiteral("1"));
+    ExpectPassesInChild(QStringLiteral("PrinterDefaultsCups.QueuesOfEachFormOfTheServer"), env);
 }
