@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One address: eight 8-bit text fields (Windows-1252 bytes, never converted).
+// One address: the fields kFields lists, FieldCount of them, each 8-bit text
+// (Windows-1252 bytes, never converted).
 #include <iterator>
 #include <string>
 
