@@ -51,6 +51,9 @@ void CollectFaults(const QWidget* window, const QWidget* parent, QStringList* fa
 class WindowLayout : public MainWindowHarness {};
 
 TEST_F(WindowLayout, NoControlOverlapsAnotherOrLeavesItsWindow) {
+    // Rows enough for the list's scroll bar.
+    WriteBytes(Path("many.csv"), ManyRows(300));
+    Open(Path("many.csv"));
     QList<const QWidget*> windows{form_.get()};
     for (const QWidget* dialog : {static_cast<QWidget*>(form_->findChild<TDataForm*>()),
                                   static_cast<QWidget*>(form_->findChild<TAboutBox*>())}) {
