@@ -19,8 +19,7 @@ class TextReader;
 class TextWriter;
 
 // Field n (0 to FieldCount - 1) of a line: the line split at every comma,
-// piece n, or ""
-// when the line has fewer pieces.
+// piece n, or "" when the line has fewer pieces.
 std::string_view GetField(std::string_view line, int n);
 
 // Where the fields of a line end: field k is text[k == 0 ? 0 : ends[k-1] + 1,

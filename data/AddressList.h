@@ -55,8 +55,9 @@ public:
 
     size_t Count() const { return rows_.size(); }
 
-    // Field i (0 to FieldCount - 1) of a row. A row appended by AppendEmpty and not yet
-    // stored holds an empty name and no other fields; reading them gives "".
+    // Field i (0 to FieldCount - 1) of a row. A row appended by AppendEmpty
+    // and not yet stored holds an empty name and no other fields; reading
+    // them gives "".
     std::string_view Field(size_t row, int i) const;
     std::string_view Name(size_t row) const { return Field(row, FieldName); }
     AddressEntry Entry(size_t row) const;
