@@ -75,7 +75,7 @@ private:
     std::vector<LongEnds> longEnds;  // of its rows too long for the short form, in order
 };
 
-// The row's eight fields joined by commas, when the list holds them as one
+// The row's fields joined by commas, when the list holds them as one
 // piece like that (true), so a writer can copy the line at once.
 bool JoinedFields(const AddressList& list, size_t row, std::string_view& line);
 

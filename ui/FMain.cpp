@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -110,10 +112,6 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     // The tool bar is fixed, so it offers no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
-                             "glyph5_edit", "glyph6_delete"})
-        ImageList.append(quorvel::PixelArtIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
-
     printer_ = std::make_unique<quorvel::AddressPrinter>();
     CreateCommands();
     CreateMenu();
@@ -176,8 +174,11 @@ void TAddressForm::SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer) 
 }
 
 void TAddressForm::CreateCommands() {
-    ActionList = new QObject(this);
-    ActionList->setObjectName(QStringLiteral("ActionList"));
+    // The command glyphs, by the index the table below gives each command.
+    QList<QIcon> glyphs;
+    for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
+                             "glyph5_edit", "glyph6_delete"})
+        glyphs.append(quorvel::PixelArtIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
     struct Command {
         QAction*& action;
         const char* name;
@@ -212,11 +213,11 @@ void TAddressForm::CreateCommands() {
          kChangesList, &TAddressForm::EditDeleteCmdExecute},
     };
     for (const Command& c : commands) {
-        QAction* action = new QAction(ActionList);
+        QAction* action = new QAction(this);
         action->setObjectName(QLatin1String(c.name));
         action->setProperty(kCategoryProperty, QLatin1String(c.category));
         if (c.hint) action->setProperty(kHintProperty, QLatin1String(c.hint));
-        if (c.glyph >= 0) action->setIcon(ImageList.at(c.glyph));
+        if (c.glyph >= 0) action->setIcon(glyphs.at(c.glyph));
         // The menus show the shortcut with German key names; a text after a
         // tab takes the place of the one Qt would derive from the key.
         QString text = QLatin1String(c.caption);

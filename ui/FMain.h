@@ -3,8 +3,6 @@
 #pragma once
 // The main window: the menu, the tool bar and the address list, the
 // command table, and the file and entry commands.
-#include <QIcon>
-#include <QList>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -124,12 +122,11 @@ private:
     QMenu* FileMenu = nullptr;
     QMenu* EditMenu = nullptr;
     QMenu* HelpMenu = nullptr;
-    // The tool bar with its glyphs, and the list.
+    // The tool bar and the list.
     QToolBar* ToolBar = nullptr;
-    QList<QIcon> ImageList;
     QTableView* LVAddressen = nullptr;
-    // The commands (children of ActionList), and the menu's About item.
-    QObject* ActionList = nullptr;
+    // The commands (the window's children, made by CreateCommands from its
+    // table), and the menu's About item.
     QAction* FileNewCmd = nullptr;
     QAction* FileOpenCmd = nullptr;
     QAction* FileSaveCmd = nullptr;
