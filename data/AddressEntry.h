@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// One address: eight 8-bit text fields (Windows-1252 bytes, never converted).
+// One address: the fields kFields lists, FieldCount of them, each 8-bit text
+// (Windows-1252 bytes, never converted).
 #include <iterator>
 #include <string>
 
@@ -13,7 +14,9 @@ namespace quorvel {
 // TDataForm::CreateFields, ui/FData.cpp, with a label and a box member in
 // ui/FData.h). FieldCount, the rows of the list, the columns, the file's
 // lines and the dialog's tab order follow from these; a member without a
-// row, or a dialog without a place, does not compile.
+// row, or a dialog without a place, does not compile. What a new field does
+// to the files (they gain a column; older builds drop it when they save)
+// and which tests pin the designed eight fields: README, "A new field".
 
 // Field indices, also the column indices of the list, in kFields' order.
 enum FieldIndex : int {

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Address file lines: eight fields joined by commas, one entry per line.
+// Address file lines: an entry's FieldCount fields joined by commas, in
+// kFields' order, one entry per line.
 #include <cstddef>
 #include <exception>
 #include <string>
@@ -19,13 +20,13 @@ class FileWriter;
 class TextReader;
 class TextWriter;
 
-// Field n (0..7) of a line: the line split at every comma, piece n, or ""
-// when the line has fewer pieces.
+// Field n (0 to FieldCount - 1) of a line: the line split at every comma,
+// piece n, or "" when the line has fewer pieces.
 std::string_view GetField(std::string_view line, int n);
 
 // Where the fields of a line end: field k is text[k == 0 ? 0 : ends[k-1] + 1,
 // ends[k]). A missing field is empty and lies one byte after the one before
-// it (past the line's end); pieces after the eighth are never used.
+// it (past the line's end); pieces after the last field are never used.
 void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]);
 
 // The position of the first byte in a field's text that the file cannot

@@ -101,7 +101,7 @@ bool AddressList::StoreEntry(size_t row, const AddressEntry& entry, SortState so
     for (int i = 0; i < FieldCount; ++i) fields[i] = entry.Field(i);
     rows_[row] = MakeRow(fields);
     if (observer_) observer_->RowChanged(row);
-    // The row holds all eight fields now; only then may the list re-sort.
+    // The row holds all its fields now; only then may the list re-sort.
     if (renamed) Resort(row, sort);
     return renamed;
 }

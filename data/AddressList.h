@@ -56,8 +56,9 @@ public:
 
     size_t Count() const { return rows_.size(); }
 
-    // Field i (0..7) of a row. A row appended by AppendEmpty and not yet
-    // stored holds an empty name and no other fields; reading them gives "".
+    // Field i (0 to FieldCount - 1) of a row. A row appended by AppendEmpty
+    // and not yet stored holds an empty name and no other fields; reading
+    // them gives "".
     std::string_view Field(size_t row, int i) const;
     std::string_view Name(size_t row) const { return Field(row, FieldName); }
     AddressEntry Entry(size_t row) const;
@@ -69,9 +70,9 @@ public:
     // Removes every row.
     void Clear();
 
-    // Stores all eight fields of a row: fields 1..7 first, then the name.
-    // When the name differs (byte for byte) from the one the row held, the
-    // list is re-sorted once, after all eight fields are stored.
+    // Stores every field of a row. When the name differs (byte for byte)
+    // from the one the row held, the list is re-sorted once, after all the
+    // fields are stored.
     // Returns true when it re-sorted.
     bool StoreEntry(size_t row, const AddressEntry& entry, SortState sort);
     // Sets only the name (in-place rename); re-sorts when it changed.

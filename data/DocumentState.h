@@ -9,7 +9,7 @@ namespace quorvel {
 // How the list is ordered: the part of the document state that the
 // ordering, the file reader and the entry commands work with.
 struct SortState {
-    int SortColumn = 0;      // 0..7, the field that orders the list
+    int SortColumn = 0;      // 0 to FieldCount - 1, the field that orders the list
     int SortDirection = +1;  // +1 ascending, -1 descending
 };
 

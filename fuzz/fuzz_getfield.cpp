@@ -1,12 +1,13 @@
 // SPDX-FileCopyrightText: 2026-2027 The Quorvel authors
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Bytes in: the first chooses a field index 0..7, the rest is a line.
+// Bytes in: the first chooses a field index (modulo FieldCount), the rest
+// is a line.
 // GetField must give what the splitting rule says, written here plainly:
 // split the line at every comma into pieces numbered from 0; field n is
 // piece n, or empty text when there are fewer than n+1 pieces; nothing is
-// trimmed. The line's eight fields stored as a row of the list must read
-// back the same, and a row that holds them joined must give the line's
-// first eight pieces joined again.
+// trimmed. The line's fields (FieldCount of them) stored as a row of the
+// list must read back the same, and a row that holds them joined must give
+// the line's first FieldCount pieces joined again.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -138,14 +138,13 @@ TDataForm::TDataForm(QWidget* parent)
     setObjectName(QStringLiteral("DataForm"));
     setWindowTitle(QStringLiteral("Dateneingabe"));
     setFont(quorvel::DesignFont());
-    setFixedSize(264, 247);
     // The designed place; Qt leaves a window alone that was moved before its
     // first showing, so later showings come up where the user left it.
     move(726, 126);
 
     CreateFields();
     CreatePicker();
-    CreateButtons();
+    CreateButtons();  // below the fields, and the window's size from them
 
     // Each caption names its box for assistive tools (a screen reader reads
     // "Vorname" on entering the box), as the caption before a box does on
@@ -170,7 +169,10 @@ TDataForm::TDataForm(QWidget* parent)
 void TDataForm::CreateFields() {
     // Each field's place in the dialog, in field order: its label, and the
     // box 16 pixels below it. The birthday's box is the picker
-    // (CreatePicker).
+    // (CreatePicker). The rows stand 40 pixels apart, a box takes a half
+    // row (left 8 or 136, 121 wide) or a whole one (left 8, 249 wide); a
+    // new field's place is a row of its own below the last, and the buttons
+    // and the window's size follow (CreateButtons).
     const struct {
         QLabel* TDataForm::*label;
         const char* labelName;
@@ -230,18 +232,42 @@ void TDataForm::CreatePicker() {
 }
 
 void TDataForm::CreateButtons() {
+    // The buttons stand in a row of their own below the lowest box of the
+    // table of places (the picker's included), OK at the left margin and
+    // Abbrechen at the right edge of the widest box; the window ends a
+    // margin beyond them. So a field given a new row in CreateFields moves
+    // the buttons and the window's bottom edge down with it, and the
+    // designed eight fields give the designed 264 x 247 with the buttons at
+    // 8,216 and 184,216.
+    constexpr int kButtonWidth = 75, kButtonHeight = 25;
+    constexpr int kLeftMargin = 8;           // as the boxes' left edge
+    constexpr int kGapAboveButtons = 11;     // from the lowest box
+    constexpr int kCancelBeyondBoxes = 2;    // Abbrechen's right edge beyond the widest box's
+    constexpr int kRightMargin = 5;          // beyond Abbrechen
+    constexpr int kBottomMargin = 6;         // below the buttons
+    int lowest = 0;
+    int rightmost = 0;
+    for (int i = 0; i < quorvel::FieldCount; ++i) {
+        const QRect box = boxes_[i] ? boxes_[i]->geometry() : DTPGeb->geometry();
+        lowest = std::max(lowest, box.y() + box.height());
+        rightmost = std::max(rightmost, box.x() + box.width());
+    }
+    const int top = lowest + kGapAboveButtons;
+    const int cancelLeft = rightmost + kCancelBeyondBoxes - kButtonWidth;
+    setFixedSize(cancelLeft + kButtonWidth + kRightMargin, top + kButtonHeight + kBottomMargin);
+
     auto button = [this](const char* name, const char* caption, int left, int top) {
         auto* b = new QPushButton(QString::fromUtf8(caption), this);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(left, top, 75, 25);
+        b->setGeometry(left, top, kButtonWidth, kButtonHeight);
         b->setAutoDefault(false);
         b->setDefault(false);
         b->setFocusPolicy(Qt::StrongFocus);
         b->installEventFilter(this);
         return b;
     };
-    BOK = button("BOK", "&OK", 8, 216);
-    BCancel = button("BCancel", "&Abbrechen", 184, 216);
+    BOK = button("BOK", "&OK", kLeftMargin, top);
+    BCancel = button("BCancel", "&Abbrechen", cancelLeft, top);
     connect(BOK, &QPushButton::clicked, this, [this] { BOKClick(); });
     connect(BCancel, &QPushButton::clicked, this, &TDataForm::reject);
 }

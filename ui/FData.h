@@ -40,8 +40,9 @@ public:
     // Fills the dialog from an entry; throws quorvel::EConvertError when
     // the birthday text is no valid date.
     void LoadEntry(const quorvel::AddressEntry& entry);
-    // The dialog's eight values, the birthday as "dd.mm.yy"; an empty
-    // birthday stays empty while the user has not changed the picker.
+    // The dialog's values, one for each field, the birthday as "dd.mm.yy";
+    // an empty birthday stays empty while the user has not changed the
+    // picker.
     quorvel::AddressEntry StoreEntry() const;
 
     // Shows the dialog modally: OK, or Cancel however else it was closed.

@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QFrame>
 #include <QHeaderView>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QList>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -66,6 +68,18 @@ QString GermanShortcutText(const QKeySequence& shortcut) {
     return text + QKeySequence(key.key()).toString(QKeySequence::PortableText);
 }
 
+// The application's session manager putting the desktop's question.
+class SessionManagerRequest : public quorvel::SessionEndRequest {
+public:
+    explicit SessionManagerRequest(QSessionManager& manager) : manager_(manager) {}
+    bool AllowsInteraction() override { return manager_.allowsInteraction(); }
+    void Release() override { manager_.release(); }
+    void Cancel() override { manager_.cancel(); }
+
+private:
+    QSessionManager& manager_;
+};
+
 }  // namespace
 
 const quorvel::DocumentState& CurrentDocument() { return Document; }
@@ -94,10 +108,6 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     // The tool bar is fixed, so it offers no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
 
-    for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
-                             "glyph5_edit", "glyph6_delete"})
-        ImageList.append(quorvel::PixelArtIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
-
     printer_ = std::make_unique<quorvel::AddressPrinter>();
     CreateCommands();
     CreateMenu();
@@ -110,7 +120,10 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     DataForm = new TDataForm(this);
     AboutBox = new TAboutBox(this);
     FormCreate();
-    connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
+        SessionManagerRequest request(manager);
+        CommitData(request);
+    });
 }
 
 TAddressForm::~TAddressForm() {
@@ -136,20 +149,20 @@ bool TAddressForm::QueryClose() {
     return ConfirmDiscardChanges();
 }
 
-void TAddressForm::CommitData(QSessionManager& manager) {
+void TAddressForm::CommitData(quorvel::SessionEndRequest& request) {
     // The desktop asks before it logs out or shuts down. Unsaved changes get
     // the same question as Exit; where the session allows no question, the
     // log-out is refused rather than the changes dropped.
     if (!Document.Modified && !Printing()) return;
     bool mayQuit = false;
-    if (manager.allowsInteraction()) {
+    if (request.AllowsInteraction()) {
         quorvel::RunGuarded(this, [&] { mayQuit = QueryClose(); });
-        manager.release();
+        request.Release();
     }
     if (mayQuit)
         closeConfirmed_ = true;  // the window's close that follows asks nothing more
     else
-        manager.cancel();
+        request.Cancel();
 }
 
 void TAddressForm::SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer) {
@@ -157,8 +170,11 @@ void TAddressForm::SetPrinter(std::unique_ptr<quorvel::AddressPrinter> printer) 
 }
 
 void TAddressForm::CreateCommands() {
-    ActionList = new QObject(this);
-    ActionList->setObjectName(QStringLiteral("ActionList"));
+    // The command glyphs, by the index the table below gives each command.
+    QList<QIcon> glyphs;
+    for (const char* name : {"glyph0_new", "glyph1_open", "glyph2_save", "glyph3_print", "glyph4_add",
+                             "glyph5_edit", "glyph6_delete"})
+        glyphs.append(quorvel::PixelArtIcon(QStringLiteral(":/quorvel/%1.png").arg(QLatin1String(name))));
     struct Command {
         QAction*& action;
         const char* name;
@@ -191,9 +207,9 @@ void TAddressForm::CreateCommands() {
          kChangesList, &TAddressForm::EditDeleteCmdExecute},
     };
     for (const Command& c : commands) {
-        QAction* action = new QAction(ActionList);
+        QAction* action = new QAction(this);
         action->setObjectName(QLatin1String(c.name));
-        if (c.glyph >= 0) action->setIcon(ImageList.at(c.glyph));
+        if (c.glyph >= 0) action->setIcon(glyphs.at(c.glyph));
         // The menus show the shortcut with German key names; a text after a
         // tab takes the place of the one Qt would derive from the key.
         QString text = QLatin1String(c.caption);

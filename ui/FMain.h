@@ -3,8 +3,6 @@
 #pragma once
 // The main window: the menu, the tool bar and the address list, the
 // command table, and the file and entry commands.
-#include <QIcon>
-#include <QList>
 #include <QMainWindow>
 #include <functional>
 #include <memory>
@@ -19,7 +17,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QSessionManager;
 class QTableView;
 class QToolBar;
 class TAboutBox;
@@ -27,7 +24,22 @@ class TDataForm;
 
 namespace quorvel {
 class AddressModel;
-}
+
+// The desktop's question before it logs out or shuts down, as the window
+// answers it. In the program the application's session manager stands
+// behind it; tests put the question as a session that allows interaction
+// or one that does not, which no session manager here can.
+class SessionEndRequest {
+public:
+    virtual ~SessionEndRequest() = default;
+    // Whether the program may ask the user now.
+    virtual bool AllowsInteraction() = 0;
+    // The program is done asking.
+    virtual void Release() = 0;
+    // The session must not end.
+    virtual void Cancel() = 0;
+};
+}  // namespace quorvel
 
 // The state of the open document (file name, unsaved changes, sort order).
 // It belongs to this window's unit and lives as long as the program.
@@ -51,6 +63,11 @@ public:
     // True while a print job is being produced. The job reads the rows by
     // position while events run, so nothing may change the list meanwhile.
     bool Printing() const { return printer_->Busy(); }
+
+    // The desktop's log-out or shut-down asks whether the program may end
+    // (the session manager's commit data request): with unsaved changes,
+    // the question Exit asks where the session allows it, else a refusal.
+    void CommitData(quorvel::SessionEndRequest& request);
 
 protected:
     // Closing waits for a running print job (the window owns the rows it
@@ -99,20 +116,17 @@ private:
     // changes saved or dropped by the user's answer. Throws as Save does.
     bool QueryClose();
     void MarkModified();
-    // The desktop's log-out or shut-down asks whether the program may end.
-    void CommitData(QSessionManager& manager);
 
     // The menu.
     QMenuBar* MainMenu = nullptr;
     QMenu* FileMenu = nullptr;
     QMenu* EditMenu = nullptr;
     QMenu* HelpMenu = nullptr;
-    // The tool bar with its glyphs, and the list.
+    // The tool bar and the list.
     QToolBar* ToolBar = nullptr;
-    QList<QIcon> ImageList;
     QTableView* LVAddressen = nullptr;
-    // The commands (children of ActionList), and the menu's About item.
-    QObject* ActionList = nullptr;
+    // The commands (the window's children, made by CreateCommands from its
+    // table), and the menu's About item.
     QAction* FileNewCmd = nullptr;
     QAction* FileOpenCmd = nullptr;
     QAction* FileSaveCmd = nullptr;

@@ -95,23 +95,12 @@ std::pair<QByteArray, QByteArray> CupsQueueAndInstance(const QString& destinatio
 
 namespace {
 
-// A destination's options (the user's lpoptions among them) and the
-// printer's own defaults.
-struct Destination {
-    cups_dest_t* dest;
-    cups_dinfo_t* info;  // nullptr where the printer describes nothing
-    const char* Option(const char* key) const { return cupsGetOption(key, dest->num_options, dest->options); }
-    ipp_attribute_t* PrinterDefault(const char* key) const {
-        return info ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, info, key) : nullptr;
-    }
-};
-
 // The paper and its printable area: the user's choice for this destination
 // (lpoptions, which the destination's options carry), else the queue's own
 // default. The library's media-default call is the last resort only:
 // without a "media" option it answers US Letter for any printer that has
 // it, whatever the queue's default.
-bool DefaultPaper(const Destination& d, cups_size_t& size) {
+bool DefaultPaper(const DestinationFacts& d, cups_size_t& size) {
     const pwg_media_t* pwg = nullptr;
     for (const char* key : {"media", "PageSize"}) {
         if (!pwg) pwg = MediaIn(d.Option(key));
@@ -129,9 +118,7 @@ bool DefaultPaper(const Destination& d, cups_size_t& size) {
     // The printable area is the printer's description of that paper; what
     // the default collection says serves where the printer describes none.
     cups_size_t described{};
-    if (pwg && d.info &&
-        cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, d.dest, d.info, pwg->pwg, CUPS_MEDIA_FLAGS_DEFAULT, &described) &&
-        SameSize(described, pwg)) {
+    if (pwg && d.DescribedPaper(pwg->pwg, described) && SameSize(described, pwg)) {
         size = described;
         sized = true;
     } else if (pwg && !(sized && SameSize(size, pwg))) {
@@ -140,12 +127,11 @@ bool DefaultPaper(const Destination& d, cups_size_t& size) {
         size.length = pwg->length;
         sized = true;
     }
-    if (!sized && d.info && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, d.dest, d.info, CUPS_MEDIA_FLAGS_DEFAULT, &size))
-        sized = true;
+    if (!sized && d.LibraryPaper(size)) sized = true;
     return sized;
 }
 
-QPageLayout::Orientation DefaultOrientation(const Destination& d) {
+QPageLayout::Orientation DefaultOrientation(const DestinationFacts& d) {
     if (const char* requested = d.Option("orientation-requested")) return OrientationOf(std::atoi(requested));
     if (d.Option("landscape")) return QPageLayout::Landscape;
     if (ipp_attribute_t* attr = d.PrinterDefault("orientation-requested")) {
@@ -155,7 +141,7 @@ QPageLayout::Orientation DefaultOrientation(const Destination& d) {
 }
 
 // Dots per inch, 0 where nothing says.
-int DefaultResolution(const Destination& d) {
+int DefaultResolution(const DestinationFacts& d) {
     int resolution = 0;
     if (const char* text = d.Option("printer-resolution")) {
         resolution = ParseResolution(text);
@@ -174,23 +160,51 @@ int DefaultResolution(const Destination& d) {
     return 0;
 }
 
+// A destination of the print server: its options (the user's lpoptions
+// among them) and the printer's own description.
+class ServerDestination : public DestinationFacts {
+public:
+    ServerDestination(cups_dest_t* dest, cups_dinfo_t* info) : dest_(dest), info_(info) {}
+    const char* Option(const char* key) const override {
+        return cupsGetOption(key, dest_->num_options, dest_->options);
+    }
+    ipp_attribute_t* PrinterDefault(const char* key) const override {
+        return info_ ? cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest_, info_, key) : nullptr;
+    }
+    bool DescribedPaper(const char* pwgName, cups_size_t& size) const override {
+        return info_ && cupsGetDestMediaByName(CUPS_HTTP_DEFAULT, dest_, info_, pwgName, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    }
+    bool LibraryPaper(cups_size_t& size) const override {
+        return info_ && cupsGetDestMediaDefault(CUPS_HTTP_DEFAULT, dest_, info_, CUPS_MEDIA_FLAGS_DEFAULT, &size);
+    }
+
+private:
+    cups_dest_t* dest_;
+    cups_dinfo_t* info_;  // nullptr where the printer describes nothing
+};
+
 }  // namespace
 
-PrinterDefaults CupsDefaults(const QString& destination) {
+PrinterDefaults DefaultsOf(const DestinationFacts& destination) {
     PrinterDefaults defaults;
-    const auto [name, instance] = CupsQueueAndInstance(destination);
-    cups_dest_t* dest =
-        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
-    if (!dest) return defaults;
-    const Destination d{dest, cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)};
     cups_size_t size{};
-    if (DefaultPaper(d, size)) {
+    if (DefaultPaper(destination, size)) {
         defaults.paper = PaperOf(size.width, size.length, "");
         defaults.margins = QMarginsF(size.left / 100.0, size.top / 100.0, size.right / 100.0, size.bottom / 100.0);
     }
-    defaults.orientation = DefaultOrientation(d);
-    defaults.resolution = DefaultResolution(d);
-    if (d.info) cupsFreeDestInfo(d.info);
+    defaults.orientation = DefaultOrientation(destination);
+    defaults.resolution = DefaultResolution(destination);
+    return defaults;
+}
+
+PrinterDefaults CupsDefaults(const QString& destination) {
+    const auto [name, instance] = CupsQueueAndInstance(destination);
+    cups_dest_t* dest =
+        cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+    if (!dest) return PrinterDefaults();
+    cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest);
+    const PrinterDefaults defaults = DefaultsOf(ServerDestination(dest, info));
+    if (info) cupsFreeDestInfo(info);
     cupsFreeDests(1, dest);
     return defaults;
 }

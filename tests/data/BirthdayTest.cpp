@@ -4,6 +4,7 @@
 
 #include "Birthday.h"
 #include "Errors.h"
+#include "../PrintTo.h"
 
 using namespace quorvel;
 

@@ -75,7 +75,8 @@ TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
         {"another program appended a line", true,
          [](const std::string& path) {
              const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND);
-             ASSERT_EQ(::write(fd, "Anna,,,,,,,\r\n", 13), 13);
+             const std::string line = Lines({"Anna"});
+             ASSERT_EQ(::write(fd, line.data(), line.size()), ssize_t(line.size()));
              ::close(fd);
          },
          true},
@@ -192,7 +193,8 @@ TEST(ChangedFile, TheCheckAndTheWriteAreOneStepUnderTheLock) {
         const bool expected = channel.Create(path, seen);
         const char locked = expected && channel.PendingIOError() == kNoError ? 'y' : 'n';
         (void)!::write(ready[1], &locked, 1);
-        channel.WriteLine("Anna,,,,,,,");
+        const std::string line = Lines({"Anna"});
+        channel.WriteLine(line.substr(0, line.size() - 2));  // WriteLine adds the line end
         channel.Close();
         ::_exit(channel.PendingIOError() == 0 ? 0 : 1);
     }

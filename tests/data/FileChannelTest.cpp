@@ -17,6 +17,7 @@
 #include "Errors.h"
 #include "FileChannel.h"
 #include "ListLoader.h"
+#include "TestEntries.h"
 #include "TestFiles.h"
 
 using namespace quorvel;
@@ -329,7 +330,7 @@ TEST(SafeSave, KeepsModeAndSymbolicLinks) {
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     ASSERT_EQ(::stat(real.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
-    EXPECT_EQ(ReadBytes(real), "Name0,,,,,,,e0@example.org\r\nName1,,,,,,,e1@example.org\r\n");
+    EXPECT_EQ(ReadBytes(real), test::Joined(test::Rows(list)));
     EXPECT_EQ(FilesIn(dir.Path()), 2u);
 }
 

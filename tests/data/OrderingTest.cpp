@@ -10,6 +10,7 @@
 #include "AddressList.h"
 #include "ListLoader.h"
 #include "Ordering.h"
+#include "../PrintTo.h"
 
 using namespace quorvel;
 

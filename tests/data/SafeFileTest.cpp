@@ -57,11 +57,13 @@ void FillList(AddressList& list, const std::string& tag, int rows) {
     test::Load(list, entries);
 }
 
-std::string Joined(const AddressList& list) {
-    std::string bytes;
-    for (size_t i = 0; i < list.Count(); ++i) bytes += std::string(list.Name(i)) + ",Vorname,,,,,,\r\n";
-    return bytes;
-}
+std::string Joined(const AddressList& list) { return test::Joined(test::Rows(list)); }
+
+// A file's content of one entry with only a name: what a file held before a
+// save, what a save writes, what another file holds.
+const std::string kOld = test::Joined(test::Named({"Alt"}));
+const std::string kNew = test::Joined(test::Named({"Neu"}));
+const std::string kSecret = test::Joined(test::Named({"Geheim"}));
 
 TEST(HiddenName, OtherFilesStayAndEveryValidNameSaves) {
     const struct {
@@ -81,14 +83,14 @@ TEST(HiddenName, OtherFilesStayAndEveryValidNameSaves) {
         TempDir dir;
         const std::string name = "adressen.csv" + std::string(c.nameLength - 12, 'x');
         const std::string target = dir.File(name);
-        WriteBytes(target, "Alt,,,,,,,\r\n");
+        WriteBytes(target, kOld);
         const std::string hidden = "." + name + ".new";
         if (c.planted == 1) WriteBytes(dir.File(hidden), "mine");
         if (c.planted == 2) {
             ASSERT_EQ(::mkdir(dir.File(hidden).c_str(), 0755), 0);
             WriteBytes(dir.File(hidden + "/inside"), "mine");
         }
-        EXPECT_NO_THROW(SaveAddressFile(list, target));
+        EXPECT_NO_THROW(SaveAddressFile(list, target).Raise());
         EXPECT_EQ(ReadBytes(target), Joined(list));
         std::vector<std::string> expected{name};
         if (c.planted != 0) expected.push_back(hidden);
@@ -195,7 +197,7 @@ TEST(Targets, LinksInStickyFoldersAreFollowedOnlyWhereTheSystemWould) {
     if (::geteuid() != 0) GTEST_SKIP() << "links of other users are made by root only";
     TempDir dir;
     const std::string secret = dir.File("secret.csv");
-    WriteBytes(secret, "Geheim,,,,,,,\r\n");
+    WriteBytes(secret, kSecret);
     ::chmod(dir.Path().c_str(), 0755);
     AddressList list;
     FillList(list, "N", 2);
@@ -223,9 +225,9 @@ TEST(Targets, LinksInStickyFoldersAreFollowedOnlyWhereTheSystemWould) {
         const std::string link = folder + "/r.csv";
         ASSERT_EQ(::symlink(secret.c_str(), link.c_str()), 0);
         ASSERT_EQ(::lchown(link.c_str(), c.linkUid, c.linkUid), 0);
-        WriteBytes(secret, "Geheim,,,,,,,\r\n");
+        WriteBytes(secret, kSecret);
         EXPECT_EQ(SaveCode(list, link), c.followed ? 0 : 5);
-        EXPECT_EQ(ReadBytes(secret), c.followed ? Joined(list) : "Geheim,,,,,,,\r\n");
+        EXPECT_EQ(ReadBytes(secret), c.followed ? Joined(list) : kSecret);
         struct stat st{};
         ASSERT_EQ(::lstat(link.c_str(), &st), 0);
         EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link itself was replaced";
@@ -302,7 +304,7 @@ TEST(Keeping, OwnerGroupModeAccessListsAndOtherNamesOfTheFile) {
         TempDir dir;
         ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
         const std::string target = dir.File("adressen.csv");
-        WriteBytes(target, "Alt,,,,,,,\r\n");
+        WriteBytes(target, kOld);
         ASSERT_EQ(::chown(target.c_str(), c.uid, c.gid), 0);
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
         if (c.secondName) ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);
@@ -335,7 +337,7 @@ TEST(Keeping, AFailedRewriteInPlaceLeavesTheOldContent) {
     if (::geteuid() != 0) GTEST_SKIP() << "files of other users are made by root only";
     AddressList list;
     FillList(list, "N", 5000);
-    const std::string old = "Alt,,,,,,,\r\n";
+    const std::string old = kOld;
     // Writes go through until `okBytes`, then one fails for want of room
     // (later ones find room again): while the new content is written, while
     // the copy is made, and while the old file is being rewritten.
@@ -416,7 +418,7 @@ TEST(Keeping, TheCopyBesideARewriteIsReadableByWhoeverCouldReadTheOldFile) {
         TempDir dir;
         ASSERT_EQ(::chown(dir.Path().c_str(), kNobody, kNobody), 0);
         const std::string target = dir.File("adressen.csv"), copy = dir.File("adressen (Sicherung).csv");
-        WriteBytes(target, "Alt,,,,,,,\r\n");
+        WriteBytes(target, kOld);
         ASSERT_EQ(::chown(target.c_str(), c.uid, c.gid), 0);
         ASSERT_EQ(::chmod(target.c_str(), c.mode), 0);
         ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);  // rewritten in place
@@ -439,8 +441,8 @@ TEST(Keeping, TheCopyBesideARewriteIsReadableByWhoeverCouldReadTheOldFile) {
                       return SaveCode(list, target, calls);
                   }),
                   98);
-        EXPECT_EQ(ReadBytes(target), "Alt,,,,,,,\r\n");
-        EXPECT_EQ(ReadBytes(copy), "Alt,,,,,,,\r\n");
+        EXPECT_EQ(ReadBytes(target), kOld);
+        EXPECT_EQ(ReadBytes(copy), kOld);
         struct stat st{};
         ASSERT_EQ(::stat(copy.c_str(), &st), 0);
         EXPECT_EQ(st.st_uid, kNobody);
@@ -468,7 +470,7 @@ TEST(TakingTurns, TwoSavesAtOnceLeaveOneWholeListEveryRound) {
         SCOPED_TRACE(secondName ? "a file with a second name" : "a plain file");
         TempDir dir;
         const std::string target = dir.File("adressen.csv"), second = dir.File("zweiter.csv");
-        WriteBytes(target, "Alt,,,,,,,\r\n");
+        WriteBytes(target, kOld);
         if (secondName) ASSERT_EQ(::link(target.c_str(), second.c_str()), 0);
         int go[2][2], done[2][2];
         pid_t children[2];
@@ -572,7 +574,7 @@ TEST(TakingTurns, ASaveWaitsForTheOtherAndGivesUpOnlyAfterItsTime) {
             SCOPED_TRACE(std::string(c.what) + (secondName ? ", two names" : ""));
             TempDir dir;
             const std::string target = dir.File("adressen.csv");
-            WriteBytes(target, "Alt,,,,,,,\r\n");
+            WriteBytes(target, kOld);
             if (secondName) ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);
             const auto names = FolderNames(dir.Path());
             HeldLock held(target, c.heldMs);
@@ -580,12 +582,12 @@ TEST(TakingTurns, ASaveWaitsForTheOtherAndGivesUpOnlyAfterItsTime) {
             SafeFile file;
             file.SetLockWait(std::chrono::milliseconds(c.waitMs));
             int code = file.Open(target);
-            if (code == 0) code = file.Write("Neu,,,,,,,\r\n", 12);
+            if (code == 0) code = file.Write(kNew.data(), kNew.size());
             if (code == 0) code = file.Commit();
             const auto waited = std::chrono::steady_clock::now() - start;
             EXPECT_EQ(code, c.code);
             EXPECT_GE(waited, std::chrono::milliseconds(std::min(c.heldMs, c.waitMs)));
-            EXPECT_EQ(ReadBytes(target), c.code == 0 ? "Neu,,,,,,,\r\n" : "Alt,,,,,,,\r\n");
+            EXPECT_EQ(ReadBytes(target), c.code == 0 ? kNew : kOld);
             EXPECT_EQ(FolderNames(dir.Path()), names);
         }
     }
@@ -608,7 +610,7 @@ TEST(Targets, LinkChainsLongerThanTheSystemFollowsAreRefusedUntouched) {
         SCOPED_TRACE(c.missing ? "to a file that does not exist yet" : "to a file");
         TempDir dir;
         const std::string file = dir.File("adressen.csv");
-        if (!c.missing) WriteBytes(file, "Alt,,,,,,,\r\n");
+        if (!c.missing) WriteBytes(file, kOld);
         std::string next = "adressen.csv";
         for (int i = c.links; i >= 1; --i) {
             const std::string name = "l" + std::to_string(i);
@@ -623,7 +625,7 @@ TEST(Targets, LinkChainsLongerThanTheSystemFollowsAreRefusedUntouched) {
             names.push_back("adressen.csv");
             std::sort(names.begin(), names.end());
         }
-        if (!c.missing || c.code == 0) EXPECT_EQ(ReadBytes(file), c.code == 0 ? Joined(list) : "Alt,,,,,,,\r\n");
+        if (!c.missing || c.code == 0) EXPECT_EQ(ReadBytes(file), c.code == 0 ? Joined(list) : kOld);
         EXPECT_EQ(FolderNames(dir.Path()), names);
         for (int i = 1; i <= c.links; ++i) {
             struct stat st{};
@@ -657,7 +659,7 @@ TEST(Targets, ANewFileNeverReplacesAnything) {
     AddressList list;
     FillList(list, "N", 3);
     const std::string file = dir.File("da.csv"), dangling = dir.File("verweis.csv"), like = dir.File("vorbild.csv");
-    WriteBytes(file, "Alt,,,,,,,\r\n");
+    WriteBytes(file, kOld);
     ASSERT_EQ(::symlink("nirgends.csv", dangling.c_str()), 0);
     WriteBytes(like, "");
     ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
@@ -670,7 +672,7 @@ TEST(Targets, ANewFileNeverReplacesAnything) {
         }
     };
     EXPECT_EQ(code(file, like), IOCodeFromErrno(EEXIST));
-    EXPECT_EQ(ReadBytes(file), "Alt,,,,,,,\r\n");
+    EXPECT_EQ(ReadBytes(file), kOld);
     EXPECT_EQ(code(dangling, like), IOCodeFromErrno(EEXIST));
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"da.csv", "verweis.csv", "vorbild.csv"}));
     EXPECT_EQ(code(dir.File("neu.csv"), like), 0);
@@ -695,7 +697,7 @@ TEST(Keeping, ARewriteInPlaceWithShortWritesWritesEveryByteOnce) {
     AddressList list;
     FillList(list, "N", 120000);  // over one copy block
     std::string old;
-    for (int i = 0; old.size() < (size_t(3) << 19); ++i) old += "Alt" + std::to_string(i) + ",,,,,,,\r\n";
+    for (int i = 0; old.size() < (size_t(3) << 19); ++i) old += test::Joined(test::Named({"Alt" + std::to_string(i)}));
     for (const size_t most : {size_t(4093), size_t(1) << 19}) {
         SCOPED_TRACE(most);
         TempDir dir;
@@ -718,10 +720,10 @@ TEST(Targets, AFinalRenameThatFailsIsAFailure) {
     // must say so, and its new file must not be left behind.
     TempDir dir;
     const std::string target = dir.File("adressen.csv");
-    WriteBytes(target, "Alt,,,,,,,\r\n");
+    WriteBytes(target, kOld);
     SafeFile file;
     ASSERT_EQ(file.Open(target), 0);
-    ASSERT_EQ(file.Write("Neu,,,,,,,\r\n", 12), 0);
+    ASSERT_EQ(file.Write(kNew.data(), kNew.size()), 0);
     ASSERT_EQ(::unlink(target.c_str()), 0);
     ASSERT_EQ(::mkdir(target.c_str(), 0700), 0);
     WriteBytes(target + "/drin.csv", "bleibt");
@@ -786,7 +788,7 @@ TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
     // rescue file beside such a file is readable by every user it names.
     TempDir dir;
     const std::string like = dir.File("adressen.csv"), path = dir.File("neu.csv");
-    WriteBytes(like, "Alt,,,,,,,\r\n");
+    WriteBytes(like, kOld);
     ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
     struct Entry {
         uint16_t tag, perm;
@@ -845,7 +847,7 @@ TEST(Keeping, AttributesThatCannotBeListedAreKeptByARewriteInPlace) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const std::string target = dir.File("adressen.csv");
-        WriteBytes(target, "Alt,,,,,,,\r\n");
+        WriteBytes(target, kOld);
         const std::string value = "Import 2026";
         if (::setxattr(target.c_str(), "user.herkunft", value.data(), value.size(), 0) != 0)
             GTEST_SKIP() << "the file system takes no attributes of users";

@@ -10,6 +10,7 @@
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "ListLoader.h"
+#include "../PrintTo.h"
 
 namespace quorvel::test {
 

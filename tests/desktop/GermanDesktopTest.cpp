@@ -29,9 +29,6 @@
 #include "PdfDocument.h"
 #include "QtTranslations.h"
 
-// Failures show the texts, not their bytes.
-void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
-
 namespace {
 
 using namespace windowtest;

@@ -50,14 +50,14 @@ struct OddFile {
 
 TEST_F(HostileFiles, OddContentIsReadByTheRulesAndSavedBackAsRead) {
     const std::string bom = "\xEF\xBB\xBF";
-    const std::string mueller = "M\xC3\xBCller,J\xC3\xBCrgen,,,,,,\r\n";
+    const std::string mueller = FileOf({{"M\xC3\xBCller", "J\xC3\xBCrgen"}});
     const OddFile files[] = {
         {"empty", "", {}, ""},
         {"UTF-8 with byte-order mark", bom + mueller, QString::fromUtf8("ï»¿MÃ¼ller"), bom + mueller},
         {"UTF-8 without", mueller, QString::fromUtf8("MÃ¼ller"), mueller},
-        {"NUL bytes", std::string("A\0B,\0,,,,,,\r\n", 13), QString::fromLatin1("A\0B", 3),
-         std::string("A\0B,\0,,,,,,\r\n", 13)},
-        {"CR line ends", "A,1\rB,2\rC,3\r", "A", "A,1B,2C,3,,,,\r\n"},
+        {"NUL bytes", FileOf({{std::string("A\0B", 3), std::string(1, '\0')}}), QString::fromLatin1("A\0B", 3),
+         FileOf({{std::string("A\0B", 3), std::string(1, '\0')}})},
+        {"CR line ends", "A,1\rB,2\rC,3\r", "A", FileOf({{"A", "1B", "2C", "3"}})},
     };
     for (const OddFile& f : files) {
         SCOPED_TRACE(f.what);
@@ -105,7 +105,7 @@ TEST_F(HostileFiles, LongFieldsKeepEveryByteThroughRenameAndEdit) {
         SCOPED_TRACE(length);
         std::string name(length, 'n'), street(length, 's');
         name[0] = 'L';
-        const std::string line = name + ",Vorname," + street + ",,,,24.12.80,\r\n";
+        const std::string line = FileOf({{name, "Vorname", street, "", "", "", "24.12.80"}});
         DiscardIfModified();
         WriteBytes(Path("long.csv"), line);
         Open(Path("long.csv"));
@@ -131,7 +131,7 @@ TEST_F(HostileFiles, LongFieldsKeepEveryByteThroughRenameAndEdit) {
         Run("EditEditCmd");
         EXPECT_EQ(readOnly, length > 40000);
         Run("FileSaveCmd");
-        EXPECT_EQ(ReadBytes(Path("long.csv")) == name + ",Erika," + street + ",,,,24.12.80,\r\n", true)
+        EXPECT_EQ(ReadBytes(Path("long.csv")) == FileOf({{name, "Erika", street, "", "", "", "24.12.80"}}), true)
             << "a long field came back changed";
     }
 }

@@ -33,6 +33,7 @@ namespace {
 
 using quorvel::test::FolderNames;
 using quorvel::test::TempDir;
+using windowtest::FileOf;
 using windowtest::ManyRows;
 using windowtest::ModalScript;
 using windowtest::ReadBytes;
@@ -40,7 +41,7 @@ using windowtest::WriteBytes;
 
 // The line of the entry the window adds: the untouched date picker gives
 // no birthday.
-const std::string kAdded = "Gerettet,,,,,,,\r\n";
+const std::string kAdded = FileOf({{"Gerettet"}});
 
 // The child: the window as the program sets it up; `file` opened unless it
 // is "-", an entry added when `change` is "1"; then "ready" on stdout and

@@ -7,6 +7,7 @@
 #include <QSignalSpy>
 
 #include "AddressModel.h"
+#include "../PrintTo.h"
 
 using namespace quorvel;
 

@@ -8,6 +8,7 @@
 #include <iconv.h>
 
 #include "Cp1252.h"
+#include "../PrintTo.h"
 
 namespace {
 

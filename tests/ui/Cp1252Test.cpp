@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Cp1252.h"
+#include "../PrintTo.h"
 
 using quorvel::FromCp1252;
 using quorvel::ToCp1252;

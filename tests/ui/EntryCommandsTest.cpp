@@ -28,7 +28,7 @@ void TypeIn(QWidget* dialog, const QString& text) { TypeInto(dialog->windowHandl
 const char* const kBoxes[] = {"EName", "EVName", "EStr", "EPLZ", "ETel", "EHandy", "EEmail"};
 
 int BoxIndex(const char* box) {
-    for (int i = 0; i < 7; ++i)
+    for (int i = 0; i < int(std::size(kBoxes)); ++i)
         if (qstrcmp(kBoxes[i], box) == 0) return i;
     ADD_FAILURE() << "no box " << box;
     return 0;
@@ -64,16 +64,15 @@ Answer Fill(Typed typed, const char* button = nullptr) {
     };
 }
 
-const std::string kPeople =
-    "Maier,Bernd,,20000 Hamburg,,,,\r\n"
-    "Zander,Anna,,80000 M\xFCnchen,,,,\r\n"
-    "Beck,Carl,,10000 Berlin,,,,\r\n";
+const std::string kPeople = FileOf({{"Maier", "Bernd", "", "20000 Hamburg"},
+                                    {"Zander", "Anna", "", "80000 M\xFCnchen"},
+                                    {"Beck", "Carl", "", "10000 Berlin"}});
 
 // The rows as the list shows them, in UTF-8.
 using Lines = std::vector<std::string>;
-const std::string B = "Beck,Carl,,10000 Berlin,,,,";
-const std::string M = "Maier,Bernd,,20000 Hamburg,,,,";
-const std::string Z = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
+const std::string B = LineOf({"Beck", "Carl", "", "10000 Berlin"});
+const std::string M = LineOf({"Maier", "Bernd", "", "20000 Hamburg"});
+const std::string Z = LineOf({"Zander", "Anna", "", "80000 M\xC3\xBCnchen"});
 
 // Birthdays are read under German settings on a fixed day; the 100-year
 // window then runs from 1925 to 2024.
@@ -128,19 +127,19 @@ TEST_F(EntryCommands, AddPlacesTheNewRowAndLeavesTheSelectionAlone) {
         {"a name, sorted by PLZ / Ort",
          {quorvel::FieldPLZ},
          Fill({{"EName", "Neu"}, {"EPLZ", "05000 Aachen"}}),
-         {"Neu,,,05000 Aachen,,,,", B, M, Z},
+         {LineOf({"Neu", "", "", "05000 Aachen"}), B, M, Z},
          true},
         {"a name, sorted by first name",
          {quorvel::FieldVName},
          Fill({{"EName", "Neu"}, {"EVName", "Bert"}}, "BOK"),
-         {Z, M, "Neu,Bert,,,,,,", B},
+         {Z, M, LineOf({"Neu", "Bert"}), B},
          true},
         {"an empty name, sorted by name ascending",
          {},
          Fill({{"EVName", "Ada"}}),
-         {B, M, Z, ",Ada,,,,,,"},
+         {B, M, Z, LineOf({"", "Ada"})},
          true},
-        {"nothing typed", {}, Fill({}), {B, M, Z, ",,,,,,,"}, true},
+        {"nothing typed", {}, Fill({}), {B, M, Z, LineOf({})}, true},
         {"Abbrechen", {}, Fill({{"EName", "Neu"}}, "BCancel"), {B, M, Z}, false},
     };
     for (const auto& c : cases) {
@@ -166,7 +165,7 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Select("Beck");
     script_->Then(Fill({{"EPLZ", "90000 Passau"}}));
     Key(list_, Qt::Key_Return);
-    const std::string beck = "Beck,Carl,,90000 Passau,,,,";
+    const std::string beck = LineOf({"Beck", "Carl", "", "90000 Passau"});
     EXPECT_EQ(Rows(), Lines({beck, M, Z}));
     EXPECT_EQ(SelectedName(), "Beck");
     EXPECT_TRUE(Doc().Modified);
@@ -175,16 +174,16 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Run("FileSaveCmd");
     EXPECT_FALSE(Doc().Modified);
     EXPECT_EQ(ReadBytes(Path("people.csv")),
-              "Beck,Carl,,90000 Passau,,,,\r\n"
-              "Maier,Bernd,,20000 Hamburg,,,,\r\n"
-              "Zander,Anna,,80000 M\xFC" "nchen,,,,\r\n");
+              FileOf({{"Beck", "Carl", "", "90000 Passau"},
+                      {"Maier", "Bernd", "", "20000 Hamburg"},
+                      {"Zander", "Anna", "", "80000 M\xFCnchen"}}));
 
     // OK with nothing changed is a change, yet nothing moves; the empty
     // birthday stays empty.
     Select("Zander");
     script_->Then(Fill({}));
     Key(form_.get(), Qt::Key_E, Qt::ControlModifier);
-    const std::string zander = "Zander,Anna,,80000 M\xC3\xBCnchen,,,,";
+    const std::string zander = LineOf({"Zander", "Anna", "", "80000 M\xC3\xBCnchen"});
     EXPECT_EQ(Rows(), Lines({beck, M, zander}));
     EXPECT_TRUE(Doc().Modified);
 
@@ -192,7 +191,7 @@ TEST_F(EntryCommands, EditKeepsTheRowInPlaceUntilANameChanges) {
     Select("Maier");
     script_->Then(Fill({{"EName", "Mayer"}}, "BOK"));
     Run("EditEditCmd");
-    EXPECT_EQ(Rows(), Lines({"Mayer,Bernd,,20000 Hamburg,,,,", zander, beck}));
+    EXPECT_EQ(Rows(), Lines({LineOf({"Mayer", "Bernd", "", "20000 Hamburg"}), zander, beck}));
     EXPECT_EQ(SelectedName(), "Mayer");
 }
 
@@ -212,7 +211,7 @@ TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' " + c.button);
-        Fresh("Maier,Bernd,,,,," + std::string(c.text) + ",\r\n");
+        Fresh(FileOf({{"Maier", "Bernd", "", "", "", "", c.text}}));
         Select("Maier");
         QDate shown;
         script_->Then([&, fill = Fill({}, c.button)](QWidget* w) {
@@ -222,7 +221,7 @@ TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
         Key(list_, Qt::Key_Return);
         EXPECT_TRUE(script_->Done());
         EXPECT_EQ(shown, c.shown);
-        EXPECT_EQ(Rows(), Lines({"Maier,Bernd,,,,," + std::string(c.stored) + ","}));
+        EXPECT_EQ(Rows(), Lines({LineOf({"Maier", "Bernd", "", "", "", "", c.stored})}));
         EXPECT_EQ(Doc().Modified, qstrcmp(c.button, "BOK") == 0);
     }
 }
@@ -251,8 +250,8 @@ TEST_F(EntryCommands, SavedFileHoldsWhatAddEditAndDeleteLeft) {
     Run("FileSaveCmd");
     EXPECT_FALSE(Doc().Modified);
     EXPECT_EQ(ReadBytes(Path("saved.csv")),
-              "Maier,Bernd,Hauptstr. 1,,0123,0170,,\r\n"
-              "Zander,Anne,,80000 M\xFCnchen,,,,\r\n");
+              FileOf({{"Maier", "Bernd", "Hauptstr. 1", "", "0123", "0170"},
+                      {"Zander", "Anne", "", "80000 M\xFCnchen"}}));
 }
 
 TEST_F(EntryCommands, NothingChangesTheListWhileAPrintJobReadsIt) {
@@ -353,10 +352,12 @@ TEST_F(EntryCommands, RefusedInputStoresNothingAndTheFileReadsBackWhole) {
     Run("FileSaveCmd");
     const std::string saved = ReadBytes(Path("people.csv"));
     EXPECT_EQ(saved,
-              "Beck,Carl,,10000 Berlin,,,,\r\nMaier,Bernd,,20000 Hamburg,,,,\r\n"
-              "Neu,Ida,,10115 Berlin - Mitte,,,,\r\nZander,Anna,,80000 M\xFCnchen,,,,\r\n");
+              FileOf({{"Beck", "Carl", "", "10000 Berlin"},
+                      {"Maier", "Bernd", "", "20000 Hamburg"},
+                      {"Neu", "Ida", "", "10115 Berlin - Mitte"},
+                      {"Zander", "Anna", "", "80000 M\xFCnchen"}}));
     Open(Path("people.csv"));
-    EXPECT_EQ(Rows(), Lines({B, M, "Neu,Ida,,10115 Berlin - Mitte,,,,", Z}));
+    EXPECT_EQ(Rows(), Lines({B, M, LineOf({"Neu", "Ida", "", "10115 Berlin - Mitte"}), Z}));
 }
 
 }  // namespace

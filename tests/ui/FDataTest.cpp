@@ -19,8 +19,11 @@
 #include "Errors.h"
 #include "FData.h"
 #include "TypeKeys.h"
+#include "../PrintTo.h"
+#include "../data/TestEntries.h"
 
 using quorvel::AddressEntry;
+using quorvel::test::Entry;
 
 namespace {
 
@@ -72,15 +75,12 @@ void Tabs(int n) {
 const char* const kTabOrder[] = {"EName", "EVName", "EStr", "EPLZ", "ETel", "EHandy",
                                  "EEmail", "BOK", "BCancel", "DTPGeb"};
 
+constexpr int kTabStops = int(std::size(kTabOrder));
+
 int TabIndex(const QString& name) {
-    for (int i = 0; i < 10; ++i)
+    for (int i = 0; i < kTabStops; ++i)
         if (name == QLatin1String(kTabOrder[i])) return i;
     return -1;
-}
-
-AddressEntry Entry(std::string name, std::string vname, std::string str, std::string plz, std::string tel,
-                   std::string handy, std::string geb, std::string email) {
-    return AddressEntry{name, vname, str, plz, tel, handy, geb, email};
 }
 
 std::string Birthday(const QDate& d) {
@@ -156,7 +156,7 @@ TEST_F(DataForm, FirstShownAtDesignedPlaceThenWhereLeftAndAlwaysInName) {
     Show(form, [&](QWidget* dialog) {
         first = dialog->pos();
         EXPECT_EQ(FocusName(dialog), QStringLiteral("EName"));
-        Tabs(8);  // to BCancel
+        Tabs(TabIndex(QStringLiteral("BCancel")));
         EXPECT_EQ(FocusName(dialog), QStringLiteral("BCancel"));
         dialog->move(100, 50);
         Key(Qt::Key_Space);
@@ -170,11 +170,11 @@ TEST_F(DataForm, FirstShownAtDesignedPlaceThenWhereLeftAndAlwaysInName) {
 
 TEST_F(DataForm, TabAndShiftTabFollowTheOrderAndWrap) {
     Show(form, [&](QWidget* dialog) {
-        for (int i = 1; i <= 10; ++i) {
+        for (int i = 1; i <= kTabStops; ++i) {
             Key(Qt::Key_Tab);
-            EXPECT_EQ(FocusName(dialog), QLatin1String(kTabOrder[i % 10])) << "Tab " << i;
+            EXPECT_EQ(FocusName(dialog), QLatin1String(kTabOrder[i % kTabStops])) << "Tab " << i;
         }
-        for (int i = 9; i >= 0; --i) {
+        for (int i = kTabStops - 1; i >= 0; --i) {
             Key(Qt::Key_Backtab, Qt::ShiftModifier);
             EXPECT_EQ(FocusName(dialog), QLatin1String(kTabOrder[i])) << "Shift+Tab to " << i;
         }
@@ -260,10 +260,10 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
 }
 
 TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndNoBirthday) {
-    form.LoadEntry(Entry("A", "B", "C", "D", "E", "F", "", "G"));
+    form.LoadEntry(Entry({"A", "B", "C", "D", "E", "F", "", "G"}));
     form.ClearEntry();
     EXPECT_EQ(PickerDate(), QDate::currentDate());  // where the picker starts
-    const AddressEntry expected = Entry("", "", "", "", "", "", "", "");
+    const AddressEntry expected = Entry({});
     EXPECT_EQ(form.StoreEntry(), expected);
     EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, ModalResult::OK);
     EXPECT_EQ(form.StoreEntry(), expected);
@@ -271,7 +271,7 @@ TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndNoBirthday) {
 
 TEST_F(DataForm, TabbingIntoABoxSelectsItsText) {
     German();
-    form.LoadEntry(Entry("Meier", "Hans", "Weg 1", "1 Ort", "", "", "24.12.80", ""));
+    form.LoadEntry(Entry({"Meier", "Hans", "Weg 1", "1 Ort", "", "", "24.12.80", ""}));
     Show(form, [](QWidget*) {
         Type(QStringLiteral("Schulz"));  // the name is selected at the showing
         Key(Qt::Key_Tab);
@@ -292,8 +292,8 @@ TEST_F(DataForm, LoadedEntryComesBackByteForByte) {
     German();
     std::string high;
     for (int b = 0x80; b <= 0xFF; ++b) high.push_back(static_cast<char>(b));
-    const AddressEntry entry = Entry("M\xFCller", high, "Stra\xDF" "e, 1", "\x80 5", std::string(40000, 'x'),
-                                     " ", "05.03.70", "\xE4@\xF6.de");
+    const AddressEntry entry = Entry({"M\xFCller", high, "Stra\xDF" "e, 1", "\x80 5", std::string(40000, 'x'),
+                                      " ", "05.03.70", "\xE4@\xF6.de"});
     form.LoadEntry(entry);
     EXPECT_EQ(form.StoreEntry(), entry);
     EXPECT_EQ(Show(form, [](QWidget*) { Tabs(5); Key(Qt::Key_Return); }).result, ModalResult::OK);
@@ -320,7 +320,7 @@ TEST_F(DataForm, BirthdaysUnderGermanSettings) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
-        form.LoadEntry(Entry("N", "", "", "", "", "", c.text, ""));
+        form.LoadEntry(Entry({"N", "", "", "", "", "", c.text, ""}));
         EXPECT_EQ(PickerDate(), c.shown);
         EXPECT_EQ(form.StoreEntry().Geb, c.stored);
     }
@@ -329,10 +329,10 @@ TEST_F(DataForm, BirthdaysUnderGermanSettings) {
 TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyShowsTodayButStaysEmpty) {
     German();
     const QDate today = QDate::currentDate();
-    form.LoadEntry(Entry("N", "", "", "", "", "", "24.12", ""));
+    form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12", ""}));
     EXPECT_EQ(PickerDate(), QDate(today.year(), 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, Birthday(QDate(today.year(), 12, 24)));
-    form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+    form.LoadEntry(Entry({"N"}));
     EXPECT_EQ(PickerDate(), today);
     EXPECT_EQ(form.StoreEntry().Geb, "");
 }
@@ -353,9 +353,9 @@ TEST_F(DataForm, BadBirthdayFailsAndKeepsThePickerDate) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
-        form.LoadEntry(Entry("Alt", "", "", "", "", "", "07.08.99", "alt@example.org"));
+        form.LoadEntry(Entry({"Alt", "", "", "", "", "", "07.08.99", "alt@example.org"}));
         try {
-            form.LoadEntry(Entry("Neu", "", "", "", "", "", c.text, "neu@example.org"));
+            form.LoadEntry(Entry({"Neu", "", "", "", "", "", c.text, "neu@example.org"}));
             ADD_FAILURE() << "no error";
         } catch (const quorvel::EConvertError& e) {
             EXPECT_EQ(e.Message(), c.message);
@@ -383,12 +383,12 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format.toStdString() + " '" + c.text + "'");
         format = c.format;
-        form.LoadEntry(Entry("N", "", "", "", "", "", c.text, ""));
+        form.LoadEntry(Entry({"N", "", "", "", "", "", c.text, ""}));
         EXPECT_EQ(PickerDate(), c.shown);
         EXPECT_EQ(form.StoreEntry().Geb, Birthday(c.shown));
     }
     format = QStringLiteral("M/d/yy");
-    EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.80", "")), quorvel::EConvertError);
+    EXPECT_THROW(form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12.80", ""})), quorvel::EConvertError);
     Show(form, [](QWidget* dialog) {
         // with the year in four digits, so the century shows
         EXPECT_EQ(dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->displayFormat(),
@@ -410,10 +410,10 @@ TEST(DataFormSystemSettings, GermanRegionalSettingsReadGermanBirthdays) {
     }
     ASSERT_EQ(QLocale::system().name(), QStringLiteral("de_DE"));
     TDataForm form;
-    form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.1970", ""));
+    form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12.1970", ""}));
     EXPECT_EQ(form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date(), QDate(1970, 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
-    EXPECT_THROW(form.LoadEntry(Entry("N", "", "", "", "", "", "12/24/70", "")), quorvel::EConvertError);
+    EXPECT_THROW(form.LoadEntry(Entry({"N", "", "", "", "", "", "12/24/70", ""})), quorvel::EConvertError);
 }
 
 }  // namespace
@@ -454,7 +454,7 @@ TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
     for (const auto& f : fields) {
         for (const auto& k : kinds) {
             SCOPED_TRACE(std::string(f.box) + " '" + k.pasted.toStdString() + "'");
-            form.LoadEntry(Entry("Alt", "", "", "", "", "", "", ""));
+            form.LoadEntry(Entry({"Alt", "", "", "", "", "", "", ""}));
             QString said, focus, marked;
             const Showing s = Show(form, [&](QWidget* dialog) {
                 Tabs(TabIndex(QLatin1String(f.box)));
@@ -487,7 +487,7 @@ TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
 // What came from the file and was left alone is stored as it came, even what
 // the dialog would refuse if typed.
 TEST_F(DataForm, UnchangedFieldsFromTheFileAreNotChecked) {
-    const AddressEntry entry = Entry("Tab\tName", "\x1A" "x", "x\x81y", "", "", "", "", "");
+    const AddressEntry entry = Entry({"Tab\tName", "\x1A" "x", "x\x81y"});
     form.LoadEntry(entry);
     EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, ModalResult::OK);
     EXPECT_EQ(form.StoreEntry(), entry);
@@ -500,7 +500,7 @@ TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
     QDateEdit* picker = form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
     // Opens the calendar with the mouse and presses `keys` in it.
     auto inCalendar = [picker](std::initializer_list<Qt::Key> keys) {
-        Tabs(9);
+        Tabs(TabIndex(QStringLiteral("DTPGeb")));
         QTest::mouseClick(picker, Qt::LeftButton, {}, QPoint(picker->width() - 6, picker->height() / 2));
         QWidget* popup = QApplication::activePopupWidget();
         if (!popup) return (void)(ADD_FAILURE() << "no calendar");
@@ -521,8 +521,8 @@ TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
     } cases[] = {
         {"Add, OK", true, [] {}, ""},
         {"Edit, a new phone number, OK", false, [] { Tabs(4); Type(QStringLiteral("0123")); }, ""},
-        {"the day one up", true, [] { Tabs(9); Key(Qt::Key_Up); }, "16.06.24"},
-        {"up and down again", false, [] { Tabs(9); Key(Qt::Key_Up); Key(Qt::Key_Down); }, "15.06.24"},
+        {"the day one up", true, [] { Tabs(TabIndex(QStringLiteral("DTPGeb"))); Key(Qt::Key_Up); }, "16.06.24"},
+        {"up and down again", false, [] { Tabs(TabIndex(QStringLiteral("DTPGeb"))); Key(Qt::Key_Up); Key(Qt::Key_Down); }, "15.06.24"},
         {"a day picked in the calendar", true, [&] { inCalendar({Qt::Key_Right, Qt::Key_Return}); }, "16.06.24"},
         {"the day shown picked in the calendar", true, [&] { inCalendar({Qt::Key_Return}); }, "15.06.24"},
         {"a day gone to in the calendar, then Esc", true, [&] { inCalendar({Qt::Key_Right, Qt::Key_Escape}); }, ""},
@@ -530,7 +530,7 @@ TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         if (c.add) form.ClearEntry();
-        else form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+        else form.LoadEntry(Entry({"N"}));
         EXPECT_EQ(PickerDate(), QDate(2024, 6, 15));  // where the picker starts
         EXPECT_EQ(Show(form, [&](QWidget*) {
                       c.user();
@@ -550,15 +550,15 @@ TEST_F(DataForm, BirthdaysLieInThePastAndThePickerShowsTheirCentury) {
                                        std::pair{QDate(2071, 1, 1), QDate(2070, 12, 24)}}) {
         SCOPED_TRACE(today.toString().toStdString());
         German(today);
-        form.LoadEntry(Entry("N", "", "", "", "", "", "24.12.70", ""));
+        form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12.70", ""}));
         EXPECT_EQ(PickerDate(), shown);
         EXPECT_EQ(form.StoreEntry().Geb, "24.12.70");
     }
     German(QDate(2024, 6, 15));
-    form.LoadEntry(Entry("N", "", "", "", "", "", "", ""));
+    form.LoadEntry(Entry({"N"}));
     QString text;
     Show(form, [&](QWidget* dialog) {
-        Tabs(9);
+        Tabs(TabIndex(QStringLiteral("DTPGeb")));
         Type(QStringLiteral("24121960"));
         text = dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->text();
         Key(Qt::Key_Tab);

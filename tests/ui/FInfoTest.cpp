@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "FInfo.h"
+#include "../PrintTo.h"
 
 namespace {
 

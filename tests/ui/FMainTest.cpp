@@ -20,18 +20,16 @@ namespace {
 
 using namespace windowtest;
 
-const std::string kFile =
-    "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
-    "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
-    "adler,Carl,,,,,,\r\n"
-    "M\xFCller,Dora,,,,,03.11.75,\r\n";
+const std::vector<std::string> kMaier = {"Maier", "Bernd", "Hauptstr. 1", "12345 Musterstadt", "0123", "0170",
+                                         "24.12.80", "b@example.org"};
+const std::vector<std::string> kZander = {"Zander", "Anna", "", "80000 M\xFCnchen", "", "", "01.12.99"};
+const std::vector<std::string> kAdler = {"adler", "Carl"};
+const std::vector<std::string> kMueller = {"M\xFCller", "Dora", "", "", "", "", "03.11.75"};
+
+const std::string kFile = FileOf({kMaier, kZander, kAdler, kMueller});
 
 // The same rows as they stand after reading: by name ascending.
-const std::string kSorted =
-    "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
-    "M\xFCller,Dora,,,,,03.11.75,\r\n"
-    "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
-    "adler,Carl,,,,,,\r\n";
+const std::string kSorted = FileOf({kMaier, kMueller, kZander, kAdler});
 
 class MainWindowTest : public MainWindowHarness {
 protected:
@@ -199,11 +197,7 @@ TEST_F(MainWindowTest, HeaderClicksSortAndFlip) {
 
     // Save writes the rows in the order shown, without a dialog.
     Run("FileSaveCmd");
-    EXPECT_EQ(ReadBytes(Path("sample.csv")),
-              "Zander,Anna,,80000 M\xFCnchen,,,01.12.99,\r\n"
-              "Maier,Bernd,Hauptstr. 1,12345 Musterstadt,0123,0170,24.12.80,b@example.org\r\n"
-              "adler,Carl,,,,,,\r\n"
-              "M\xFCller,Dora,,,,,03.11.75,\r\n");
+    EXPECT_EQ(ReadBytes(Path("sample.csv")), FileOf({kZander, kMaier, kAdler, kMueller}));
 }
 
 TEST_F(MainWindowTest, SelectionStaysWithItsRowAndTheListDoesNotScroll) {
@@ -497,7 +491,7 @@ TEST_F(MainWindowTest, AnOpenWhoseReadingFailsLeavesNoSaveTarget) {
     Key(form_.get(), Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(Doc().FileName, Path("new.csv").toStdString());
     const std::string written = ReadBytes(Path("new.csv"));  // one empty entry with today's birthday
-    EXPECT_EQ(written.rfind(",,,,,,", 0), 0u) << written;
+    EXPECT_EQ(written.rfind(std::string(quorvel::FieldGeb, ','), 0), 0u) << written;
     EXPECT_EQ(written.find("\r\n"), written.size() - 2) << written;
     EXPECT_EQ(ReadBytes(Path("sample.csv")), kFile);
 }
@@ -524,7 +518,7 @@ namespace {
 // leaves the file whole.
 TEST_F(MainWindowTest, SaveAsAsksBeforeItReplacesAFile) {
     OpenSample();
-    const std::string other = "Anders,Otto,,,,,,\r\n";
+    const std::string other = FileOf({{"Anders", "Otto"}});
     WriteBytes(Path("other.csv"), other);
     ClickRow(0);
     Run("EditDeleteCmd");
@@ -593,7 +587,7 @@ TEST_F(MainWindowTest, SaveAsksBeforeItReplacesAFileChangedSinceItWasRead) {
     OpenSample();
     ClickRow(0);
     Run("EditDeleteCmd");
-    const std::string theirs = "Anders,Otto,,,,,,\r\n";
+    const std::string theirs = FileOf({{"Anders", "Otto"}});
     WriteBytes(Path("theirs.csv"), theirs);
     ASSERT_TRUE(QFile::remove(Path("sample.csv")));
     ASSERT_TRUE(QFile::rename(Path("theirs.csv"), Path("sample.csv")));  // as most programs save

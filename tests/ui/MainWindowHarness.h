@@ -28,7 +28,10 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "../PrintTo.h"
+#include "../data/TestEntries.h"
 #include "DocumentState.h"
 #include "FData.h"
 #include "FInfo.h"
@@ -182,12 +185,28 @@ inline void WriteBytes(const QString& path, const std::string& bytes) {
     std::ofstream(path.toStdString(), std::ios::binary) << bytes;
 }
 
+// The bytes of a file as a save writes them, one entry for each list of
+// first fields (the fields not given empty): every line has all the
+// fields, however many there are.
+inline std::string FileOf(const std::vector<std::vector<std::string>>& rows) {
+    std::vector<quorvel::AddressEntry> entries;
+    for (const auto& fields : rows) entries.push_back(quorvel::test::Entry(fields));
+    return quorvel::test::Joined(entries);
+}
+
+// One such line without its line end, as the list or a printed page shows
+// it.
+inline std::string LineOf(const std::vector<std::string>& fields) {
+    const std::string line = FileOf({fields});
+    return line.substr(0, line.size() - 2);
+}
+
 // The lines of a file with `n` rows named N1000, N1001, ... whose first
 // names 5000, 4999, ... run the other way.
 inline std::string ManyRows(int n) {
-    std::string lines;
-    for (int i = 0; i < n; ++i) lines += "N" + std::to_string(1000 + i) + "," + std::to_string(5000 - i) + ",,,,,,\r\n";
-    return lines;
+    std::vector<std::vector<std::string>> rows;
+    for (int i = 0; i < n; ++i) rows.push_back({"N" + std::to_string(1000 + i), std::to_string(5000 - i)});
+    return FileOf(rows);
 }
 
 class MainWindowHarness : public ::testing::Test {

@@ -11,6 +11,7 @@
 
 #include "AddressList.h"
 #include "PdfPrinter.h"
+#include "../PrintTo.h"
 
 namespace {
 
@@ -53,7 +54,8 @@ TEST(PrintTab, TextAfterATabStartsAtTheTabStopOnThePage) {
     list.StoreEntry(list.AppendEmpty(), lead, SortState{});
     printer.Print(list);
 
-    const auto targets = WordsNamed(path, QStringLiteral("Ziel,,,,,,,"));
+    // A name alone: a comma follows it for each of the other fields.
+    const auto targets = WordsNamed(path, QStringLiteral("Ziel") + QString(FieldCount - 1, QLatin1Char(',')));
     ASSERT_EQ(targets.size(), 3u);
     const auto ab = WordsNamed(path, QStringLiteral("Ab")), cdefg = WordsNamed(path, QStringLiteral("Cdefg"));
     ASSERT_EQ(ab.size(), 1u);

@@ -389,9 +389,11 @@ TEST(Print, WordsComeOutAsTypedAtTheMeasuredWidth) {
     ByteAdvances advances;
     MeasurePrinterBytes(&probe, advances);
     const QString boxes = ::Run("pdftotext", {"-bbox", path, "-"});
+    // The line ends in a comma before each field after the postcode, all empty.
+    const std::string emptyFields(FieldCount - 1 - FieldPLZ, ',');
     const struct { std::string bytes; QString word; } words[] = {
         {"Hoffmann,fifty,Waffelstra\xDF" "e", QString::fromUtf8("Hoffmann,fifty,Waffelstra\xC3\x9F" "e")},
-        {"1,soft\xADhyphen,,,,", QStringLiteral("1,soft-hyphen,,,,")},
+        {"1,soft\xADhyphen" + emptyFields, QStringLiteral("1,soft-hyphen") + QString::fromStdString(emptyFields)},
     };
     for (const auto& w : words) {
         const auto m = QRegularExpression(QStringLiteral("xMin=\"([\\d.]+)\"[^>]*xMax=\"([\\d.]+)\"[^>]*>") +

@@ -50,6 +50,73 @@ TEST_F(SessionEndTest, UnsavedChangesStayWhenTheSessionAllowsNoQuestion) {
     EXPECT_TRUE(Doc().Modified);
 }
 
+// The question put as a session that allows interaction (a desktop's
+// log-out) or one that does not; it records what the window answered.
+class Request : public quorvel::SessionEndRequest {
+public:
+    explicit Request(bool interactive) : interactive_(interactive) {}
+    bool AllowsInteraction() override { return interactive_; }
+    void Release() override { ++released; }
+    void Cancel() override { ++cancelled; }
+    int released = 0, cancelled = 0;
+
+private:
+    bool interactive_;
+};
+
+// With unsaved changes a session that allows interaction gets Exit's
+// question and its answer: "Ja" drops the changes, "Nein" saves them, and
+// either lets the session end, the window's close that follows asking
+// nothing more; "Abbrechen" keeps the session. A session that allows no
+// question is refused without one.
+TEST_F(SessionEndTest, LogOutAsksWhereItMayAndHonoursTheAnswer) {
+    const std::string changed = ManyRows(3).substr(ManyRows(1).size());  // the first row deleted
+    const struct {
+        const char* what;
+        bool interactive;
+        const char* answer;  // the button clicked; nullptr: no question may come
+        bool sessionEnds;
+        bool saved;
+    } cases[] = {
+        {"Ja", true, "&Ja", true, false},
+        {"Nein", true, "&Nein", true, true},
+        {"Abbrechen", true, "Abbrechen", false, false},
+        {"no interaction", false, nullptr, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!form_->isVisible()) {  // closed by the case before: opened again
+            form_->show();
+            form_->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        }
+        OpenChanged();
+        QString question;
+        if (c.answer) {
+            script_->Then([&question, answer = QString::fromLatin1(c.answer)](QWidget* w) {
+                if (auto* box = AsQuestion(w)) question = box->text();
+                Click(answer)(w);
+            });
+        }
+        Request request(c.interactive);
+        form_->CommitData(request);
+        Settle();
+        EXPECT_TRUE(script_->Done()) << "the question was not asked";
+        if (c.answer) EXPECT_EQ(question.toStdString(), "Sollen alle \xC3\x84nderungen verworfen werden?");
+        EXPECT_EQ(request.cancelled, c.sessionEnds ? 0 : 1);
+        EXPECT_EQ(request.released, c.interactive ? 1 : 0);
+        EXPECT_EQ(ReadBytes(Path("liste.csv")), c.saved ? changed : ManyRows(3));
+        EXPECT_EQ(Doc().Modified, !c.saved);
+
+        // The window's close that follows: asks nothing more once the
+        // session may end, else asks again (and is cancelled here).
+        if (!c.sessionEnds) script_->Then(Click("Abbrechen"));
+        form_->close();
+        EXPECT_TRUE(script_->Done());
+        EXPECT_EQ(form_->isVisible(), !c.sessionEnds);
+    }
+}
+
 TEST_F(SessionEndTest, WithoutUnsavedChangesNothingIsAskedAndTheWindowCloses) {
     WriteBytes(Path("liste.csv"), ManyRows(3));
     Open(Path("liste.csv"));

@@ -164,7 +164,7 @@ TEST_F(TextBoxesTest, TheDataDialogsBoxesTheRenameEditorAndTheFileDialogsNameBox
         box->setText(QStringLiteral("Jürgen Müller"));
         ExpectAnswers(box, QStringLiteral("Müller"));
     }
-    EXPECT_EQ(ownBoxes, 7);
+    EXPECT_EQ(ownBoxes, quorvel::FieldCount - 1);  // every field's but the birthday's
     // The birthday box reads its text through the line edit inside it.
     auto* birthday = data->findChild<QDateEdit*>();
     ASSERT_TRUE(birthday);
@@ -172,7 +172,7 @@ TEST_F(TextBoxesTest, TheDataDialogsBoxesTheRenameEditorAndTheFileDialogsNameBox
     ExpectAnswers(birthday, QStringLiteral("1975"));
 
     // The name box of the program's Open dialog, with a name typed.
-    WriteBytes(Path("adressen.csv"), "M\xfcller,J\xfcrgen,,,,,,\r\n");
+    WriteBytes(Path("adressen.csv"), FileOf({{"M\xfcller", "J\xfcrgen"}}));
     script_->Then([this](QWidget* w) {
         auto* name = w->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         if (!name) {
