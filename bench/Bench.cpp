@@ -46,6 +46,7 @@
 #include "BigMemory.h"
 #include "Errors.h"
 #include "FileChannel.h"
+#include "LineCollector.h"
 #include "Ordering.h"
 #include "SafeFile.h"
 
@@ -61,8 +62,8 @@ namespace {
 // The state before the Open: first name descending, so the placing rule runs.
 constexpr SortState kOpenState{1, -1};
 
-void Open(AddressList& list, const std::string& path, SortState sort) { LoadAddressFile(list, path, sort); }
-void Save(const AddressList& list, const std::string& path) { SaveAddressFile(list, path); }
+void Open(AddressList& list, const std::string& path, SortState sort) { LoadAddressFile(list, path, sort).Raise(); }
+void Save(const AddressList& list, const std::string& path) { SaveAddressFile(list, path).Raise(); }
 
 void Report(const char* key, double value) { std::printf("%s %.9g\n", key, value); }
 
@@ -162,30 +163,34 @@ int ChildCopy(const std::string& file, const std::string& out) {
 // full stable sort of all rows, each comparison reading both fields afresh.
 int ChildLiteral(const std::string& file) {
     const double t0 = Now();
+    const SortState sort = kOpenState;
+    // Each line as the reader hands it over becomes an entry, and is placed.
+    struct Literal : quorvel::test::TwoBlockSink {
+        explicit Literal(SortState s) : sort(s) {}
+        SortState sort;
+        std::vector<AddressEntry> entries;
+        std::vector<size_t> rows;  // display order: positions in `entries`
+        void Line(char* text, size_t length) override {
+            const std::string_view line(text, length);
+            AddressEntry e;
+            for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
+            entries.push_back(std::move(e));
+            rows.push_back(entries.size() - 1);
+            if (entries.back().Name.empty()) return;
+            std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
+                return CompareKeys(entries[a].Field(sort.SortColumn), entries[b].Field(sort.SortColumn),
+                                   sort.SortDirection) < 0;
+            });
+        }
+    } literal(sort);
     FileReader ch;
     ch.OpenRead(file);
     CheckIO(ch);
-    std::vector<AddressEntry> entries;
-    std::vector<size_t> rows;  // display order: positions in `entries`
-    const SortState sort = kOpenState;
-    std::string line;
-    while (true) {
-        const bool eof = ch.Eof();
-        CheckIO(ch);
-        if (eof) break;
-        line = ch.ReadLine();
-        CheckIO(ch);
-        AddressEntry e;
-        for (int k = 0; k < FieldCount; ++k) e.Field(k) = std::string(GetField(line, k));
-        entries.push_back(std::move(e));
-        rows.push_back(entries.size() - 1);
-        if (!entries.back().Name.empty()) {
-            std::stable_sort(rows.begin(), rows.end(), [&](size_t a, size_t b) {
-                return CompareKeys(entries[a].Field(sort.SortColumn), entries[b].Field(sort.SortColumn), sort.SortDirection) < 0;
-            });
-        }
-    }
+    ch.ReadLines(literal);
+    CheckIO(ch);
     ch.Close();
+    const std::vector<AddressEntry>& entries = literal.entries;
+    const std::vector<size_t>& rows = literal.rows;
     Report("literal", Now() - t0);
     // The same rows in the same order as the program's own Open.
     AddressList list;

@@ -92,7 +92,7 @@ int Run(int argc, char** argv) {
     QApplication app(qtArgc, qtArgv);
 
     AddressList list;
-    LoadAddressFile(list, argv[1], SortState{1, -1});
+    LoadAddressFile(list, argv[1], SortState{1, -1}).Raise();
 
     std::unique_ptr<QPrinter> printer = BenchPrinter().Default();
     if (!printer && argc == 2) {

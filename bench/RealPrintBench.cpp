@@ -58,7 +58,7 @@ int main(int argc, char** argv) {
             return 1;
         }
         try {
-            LoadAddressFile(list, path, SortState{});
+            LoadAddressFile(list, path, SortState{}).Raise();
         } catch (const Error& e) {
             std::remove(path.c_str());
             std::fprintf(stderr, "%s\n", e.Message().c_str());

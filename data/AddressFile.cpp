@@ -92,13 +92,35 @@ private:
     const char* used_ = nullptr;                        // where the last line taken in it ends
 };
 
+// Runs a load's or a save's steps, and keeps their failure in `result`.
+template <class Steps>
+FileResult& Run(FileResult& result, Steps&& steps) {
+    try {
+        steps();
+    } catch (...) {
+        result.Failure = std::current_exception();
+    }
+    return result;
+}
+
 // The rows written through a channel just created, and the channel closed:
 // the new file replaces the old one only when every step went well.
-void WriteAndClose(const AddressList& list, FileWriter& channel) {
-    CheckIO(channel);
-    WriteAddresses(list, channel);
-    channel.Close();
-    CheckIO(channel);
+FileResult WriteAndClose(const AddressList& list, FileWriter& channel) {
+    FileResult result;
+    return Run(result, [&] {
+        CheckIO(channel);
+        WriteAddresses(list, channel);
+        channel.Close();
+        CheckIO(channel);
+        result.Done = Reached::All;
+        result.File = channel.Identity();
+    });
+}
+
+// A writer of address files: a backup copy beside one is named as one.
+FileWriter& AddressWriter(FileWriter& channel) {
+    channel.SetExtension(kAddressExtension);
+    return channel;
 }
 
 }  // namespace
@@ -124,7 +146,7 @@ void WriteAddresses(const AddressList& list, TextWriter& channel) {
     for (size_t i = 0; i < n; ++i) {
         // Where the list holds the fields joined by commas already, the line
         // goes in one piece.
-        if (JoinedFields(list, i, line)) {
+        if (list.JoinedFields(i, line)) {
             channel.WriteLine(line);
             CheckIO(channel);
             continue;
@@ -162,42 +184,58 @@ void ReadAddresses(AddressList& list, TextReader& channel, SortState sort) {
     CheckIO(channel);
 }
 
-void LoadAddressFile(AddressList& list, const std::string& path, SortState sort, bool* reading,
-                     FileIdentity* seen) {
+IOCode FileResult::Code() const {
+    if (!Failure) return kNoError;
+    try {
+        std::rethrow_exception(Failure);
+    } catch (const EInOutError& e) {
+        return e.Code();
+    } catch (...) {
+        return kNoError;
+    }
+}
+
+FileResult LoadAddressFile(AddressList& list, const std::string& path, SortState sort) {
+    FileResult result;
     FileReader channel;
-    channel.OpenRead(path);
-    if (seen) *seen = channel.Identity();
-    CheckIO(channel);
-    if (reading) *reading = true;
-    ReadAddresses(list, channel, sort);
-    channel.Close();
-    CheckIO(channel);
+    return Run(result, [&] {
+        channel.OpenRead(path);
+        result.File = channel.Identity();
+        CheckIO(channel);
+        // From here on a failure has replaced the list.
+        result.Done = Reached::Part;
+        ReadAddresses(list, channel, sort);
+        channel.Close();
+        CheckIO(channel);
+        result.Done = Reached::All;
+    });
 }
 
-void SaveAddressFile(const AddressList& list, const std::string& path) {
+FileResult SaveAddressFile(const AddressList& list, const std::string& path) {
     FileWriter channel;
-    SaveAddressFile(list, path, channel);
+    return SaveAddressFile(list, path, channel);
 }
 
-bool SaveAddressFile(const AddressList& list, const std::string& path, FileIdentity& seen) {
+FileResult SaveAddressFile(const AddressList& list, const std::string& path, const FileIdentity& seen) {
     FileWriter channel;
-    channel.Create(path, seen);
-    const bool changed = channel.PendingIOError() == kFileChanged;
-    if (changed) channel.TakeIOError();
-    else WriteAndClose(list, channel);
-    seen = channel.Identity();
-    return !changed;
+    if (!AddressWriter(channel).Create(path, seen)) {
+        FileResult changed;
+        changed.Changed = true;
+        changed.File = channel.Identity();
+        return changed;
+    }
+    return WriteAndClose(list, channel);
 }
 
-void SaveNewAddressFile(const AddressList& list, const std::string& path, const std::string& accessLike) {
+FileResult SaveNewAddressFile(const AddressList& list, const std::string& path, const std::string& accessLike) {
     FileWriter channel;
-    channel.CreateNew(path, accessLike);
-    WriteAndClose(list, channel);
+    AddressWriter(channel).CreateNew(path, accessLike);
+    return WriteAndClose(list, channel);
 }
 
-void SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel) {
-    channel.Create(path);
-    WriteAndClose(list, channel);
+FileResult SaveAddressFile(const AddressList& list, const std::string& path, FileWriter& channel) {
+    AddressWriter(channel).Create(path);
+    return WriteAndClose(list, channel);
 }
 
 }  // namespace quorvel

@@ -9,6 +9,7 @@
 #include <new>
 
 #include "ListStore.h"
+#include "Prefetch.h"
 
 namespace quorvel {
 
@@ -114,6 +115,25 @@ bool AddressList::SetName(size_t row, std::string_view name, SortState sort) {
     rows_[row] = MakeRow(fields);
     if (observer_) observer_->RowChanged(row);
     Resort(row, sort);
+    return true;
+}
+
+bool AddressList::JoinedFields(size_t row, std::string_view& line) const {
+    // Writers go through the rows in order, and the rows' bytes lie all over
+    // the store: ask for those of a later row now, so they are there when
+    // that row's turn comes.
+    constexpr size_t kAhead = 16;
+    if (row + kAhead < rows_.size()) {
+        if (const char* ahead = rows_[row + kAhead].data) {
+            Prefetch(ahead);
+            Prefetch(ahead + 64);
+        }
+    }
+    const Row& r = rows_[row];
+    if (r.data == nullptr || r.end[FieldCount - 1] == kLongRow) return false;
+    for (int k = 0; k < FieldCount - 1; ++k)
+        if (r.data[r.end[k]] != ',') return false;
+    line = std::string_view(r.data, r.end[FieldCount - 1]);
     return true;
 }
 

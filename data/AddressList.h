@@ -13,8 +13,9 @@
 // comparison; the order it makes is the one a stable sort by the ordering
 // rule makes.
 //
-// This is the face the commands see. The address file fills and reads the
-// list through ListLoader.h, straight from and into those blocks.
+// This is the face the commands see, and the address file's writer
+// (JoinedFields). The address file's reader fills the list through
+// ListLoader.h, straight into those blocks.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,9 +81,14 @@ public:
     // A full stable re-sort of all rows by `sort` (the column click).
     void Sort(SortState sort);
 
+    // For the address file's writer, which goes through the rows in order:
+    // the row's fields joined by commas, when the list holds them as one
+    // piece like that (true), so the line is copied at once; false when
+    // they must be written field by field.
+    bool JoinedFields(size_t row, std::string_view& line) const;
+
 private:
     friend class ListLoader;
-    friend bool JoinedFields(const AddressList& list, size_t row, std::string_view& line);
 
     // A row is a pointer and a byte per field. Short form: field k is
     // data[k == 0 ? 0 : end[k-1] + 1, end[k]), the fields in order with one

@@ -31,7 +31,7 @@ void AddressList::SortPrefix(Rows& rows, size_t count, SortState sort) {
     keysort::Space space(sizeof(Row));
     const keysort::Item* sorted = keysort::StableOrder(
         count, sort.SortDirection, [r, k](uint32_t i) { return FieldOf(r[i], k); },
-        [r](uint32_t i) { keysort::Prefetch(&r[i]); }, space);
+        [r](uint32_t i) { Prefetch(&r[i]); }, space);
     const bool report = observer_ != nullptr && &rows == &rows_;
     std::vector<uint32_t> order;
     if (report) {

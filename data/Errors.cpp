@@ -9,9 +9,9 @@
 
 namespace quorvel {
 
-EInOutError::EInOutError(int code) : Error(MessageFor(code)), code_(code) {}
+EInOutError::EInOutError(IOCode code) : Error(MessageFor(code)), code_(code) {}
 
-std::string EInOutError::MessageFor(int code) {
+std::string EInOutError::MessageFor(IOCode code) {
     switch (code) {
     case kFileNotFound: return "Datei nicht gefunden";
     case kPathNotFound: return "Ung\xFCltiger Dateiname";
@@ -21,7 +21,7 @@ std::string EInOutError::MessageFor(int code) {
     case kFileChanged:
         return "Die Datei wurde seit dem letzten \xD6" "ffnen oder Speichern von einem anderen Programm ge\xE4ndert "
                "und bleibt unver\xE4ndert";
-    default: return "E/A-Fehler " + std::to_string(code);
+    default: return "E/A-Fehler " + std::to_string(static_cast<int>(code));
     }
 }
 
@@ -35,7 +35,7 @@ bool ParentExists(const std::string& path) {
 
 }  // namespace
 
-int IOCodeFromErrno(int err, const std::string& path) {
+IOCode IOCodeFromErrno(int err, const std::string& path) {
     switch (err) {
     case 0: return kNoError;
     case ENOENT: return ParentExists(path) ? kFileNotFound : kPathNotFound;
@@ -52,7 +52,7 @@ int IOCodeFromErrno(int err, const std::string& path) {
     case EBUSY:
     case ETXTBSY: return kInUse;
     case EIO: return kDeviceError;
-    default: return err;  // shown as "E/A-Fehler n"
+    default: return static_cast<IOCode>(err);  // shown as "E/A-Fehler n"
     }
 }
 

@@ -6,13 +6,20 @@
 // the full stop rule) by the application's one error handler.
 //
 // How each layer says that something failed:
-// - SafeFile returns an IOCode (kNoError: done);
+// - SafeFile returns an IOCode (kNoError: done), which the caller must look
+//   at ([[nodiscard]]);
 // - LineReader keeps the errno of a failed read (LineReader::Error);
 // - a channel (TextChannel and those built on it) keeps the first IOCode as
 //   its pending error; CheckIO turns it into an EInOutError at the points
 //   where the address file's reader and writer look;
-// - from the address file up (the commands, the rescue), failures are
-//   exceptions, and only the application's handler shows them.
+// - the address file's loads and saves return a FileResult (AddressFile.h):
+//   how far they got, the file, and the failure as the exception it is;
+//   they throw nothing themselves. The command that called one raises the
+//   failure (FileResult::Raise) once it has decided what the list and the
+//   document keep;
+// - from there up (the commands, the rescue), failures are exceptions of
+//   the types below (or std::bad_alloc), and only the application's
+//   handler shows them.
 #include <exception>
 #include <string>
 
@@ -56,12 +63,12 @@ enum IOCode : int {
 // An I/O failure with its IOCode (or an errno passed on as it is).
 class EInOutError : public Error {
 public:
-    explicit EInOutError(int code);
-    int Code() const noexcept { return code_; }
-    static std::string MessageFor(int code);
+    explicit EInOutError(IOCode code);
+    IOCode Code() const noexcept { return code_; }
+    static std::string MessageFor(IOCode code);
 
 private:
-    int code_;
+    IOCode code_;
 };
 
 // A text that is no valid date, or a date a control refuses.
@@ -82,16 +89,10 @@ public:
     using Error::Error;
 };
 
-// Ends a command without any message.
-class EAbort : public Error {
-public:
-    EAbort() : Error(std::string()) {}
-};
-
 // Maps a POSIX errno to the IOCode the messages are chosen by; an errno
 // without one of its own is passed on as it is. `path` lets ENOENT tell a
 // missing file from a missing folder.
-int IOCodeFromErrno(int err, const std::string& path = std::string());
+[[nodiscard]] IOCode IOCodeFromErrno(int err, const std::string& path = std::string());
 
 // The text the error box shows for a message: a "." is appended when the
 // message is not empty and its last byte is above "." (unsigned).

@@ -30,20 +30,10 @@ constexpr uint64_t kHalvesFrom = 4 << 20;
 FileReader::FileReader(SystemCalls& calls) : calls_(calls) {}
 
 FileReader::~FileReader() {
-    lines_.reset();
     if (fd_ >= 0) ::close(fd_);
 }
 
-char* FileReader::TwoBlocks::Buffer(size_t n, size_t& size) {
-    std::vector<char>& block = blocks[next];
-    next = 1 - next;
-    if (block.size() < n) block.resize(std::max(n, size_t(64) << 10));
-    size = block.size();
-    return block.data();
-}
-
 void FileReader::OpenRead(const std::string& path) {
-    lines_.reset();
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
     path_ = path;
@@ -72,43 +62,12 @@ void FileReader::OpenRead(const std::string& path) {
     done_ = false;
 }
 
-bool FileReader::Started() {
-    if (fd_ < 0) {
-        SetIOError(kNotOpen);
-        return false;
-    }
-    if (!lines_ && !done_) lines_ = std::make_unique<LineReader>(fd_, calls_, blocks_, 0);
-    return lines_ != nullptr;
-}
-
-bool FileReader::Eof() {
-    if (!Started()) return true;
-    const bool end = lines_->AtEnd();
-    if (lines_->Error() != 0) SetIOError(IOCodeFromErrno(lines_->Error(), path_));
-    return end;
-}
-
-void FileReader::ReadLineInto(std::string& line) {
-    line.clear();
-    if (!Started()) return;
-    char* text = nullptr;
-    size_t length = 0;
-    if (lines_->Next(text, length)) {
-        line.assign(text, length);
-    } else if (lines_->Error() != 0) {
-        SetIOError(IOCodeFromErrno(lines_->Error(), path_));
-    }
-}
-
 void FileReader::ReadLines(LineSink& sink) {
     if (fd_ < 0) {
         SetIOError(kNotOpen);
         return;
     }
-    if (lines_ || done_) {
-        TextReader::ReadLines(sink);  // the rest of a reading a line at a time
-        return;
-    }
+    if (done_) return;  // the data has been taken
     done_ = true;
     std::unique_ptr<LineSink> tail = fileSize_ >= kHalvesFrom && SecondCore() ? sink.SecondHalf() : nullptr;
     if (!tail) {
@@ -152,7 +111,6 @@ void FileReader::Close() {
         SetIOError(kNotOpen);
         return;
     }
-    lines_.reset();
     ::close(fd_);
     fd_ = -1;
 }
@@ -164,18 +122,27 @@ FileWriter::FileWriter(SystemCalls& calls) : file_(calls) {}
 
 FileWriter::~FileWriter() = default;
 
-void FileWriter::Create(const std::string& path) { Create(path, FileIdentity()); }
-
-void FileWriter::Create(const std::string& path, const FileIdentity& expected) {
-    file_.Expect(expected);
+void FileWriter::Create(const std::string& path) {
+    file_.Expect(FileIdentity());
     Start(file_.Open(path));
+}
+
+bool FileWriter::Create(const std::string& path, const FileIdentity& expected) {
+    file_.Expect(expected);
+    const IOCode code = file_.Open(path);
+    if (code == kFileChanged) {
+        open_ = false;
+        return false;
+    }
+    Start(code);
+    return true;
 }
 
 void FileWriter::CreateNew(const std::string& path, const std::string& accessLike) {
     Start(file_.OpenNew(path, accessLike));
 }
 
-void FileWriter::Start(int code) {
+void FileWriter::Start(IOCode code) {
     open_ = false;
     if (code) {
         SetIOError(code);
@@ -227,8 +194,8 @@ void FileWriter::WriteLine(std::string_view line) {
 
 void FileWriter::Flush() {
     // After a failure the new file is lost anyway; keep the first error.
-    if (PendingIOError() == 0) {
-        if (const int code = file_.Write(buf_.data(), end_)) SetIOError(code);
+    if (PendingIOError() == kNoError) {
+        if (const IOCode code = file_.Write(buf_.data(), end_)) SetIOError(code);
     }
     end_ = 0;
 }
@@ -240,11 +207,11 @@ void FileWriter::Close() {
     }
     open_ = false;
     if (end_ > 0) Flush();
-    if (PendingIOError() != 0) {
+    if (PendingIOError() != kNoError) {
         file_.Discard();
         return;
     }
-    if (const int code = file_.Commit()) SetIOError(code);
+    if (const IOCode code = file_.Commit()) SetIOError(code);
 }
 
 }  // namespace quorvel

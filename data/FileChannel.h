@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SafeFile.h"
@@ -25,9 +26,8 @@ public:
     // any other kind of file is refused (kAccessDenied).
     void OpenRead(const std::string& path);
 
-    bool Eof() override;
-    void ReadLineInto(std::string& line) override;
-    // Straight into the sink's memory, the file's bytes copied once.
+    // Straight into the sink's memory, the file's bytes copied once; the
+    // data is read once, a second call hands over nothing.
     void ReadLines(LineSink& sink) override;
     uint64_t SizeHint() const override { return fileSize_; }
     void Close() override;
@@ -36,21 +36,11 @@ public:
     const FileIdentity& Identity() const { return identity_; }
 
 private:
-    // Memory for reading a line at a time: two blocks in turn.
-    struct TwoBlocks : LineBuffers {
-        std::vector<char> blocks[2];
-        int next = 0;
-        char* Buffer(size_t n, size_t& size) override;
-    };
-    bool Started();  // a line-at-a-time reading is under way, or starts now
-
     SystemCalls& calls_;
     int fd_ = -1;
     std::string path_;
     uint64_t fileSize_ = 0;
-    TwoBlocks blocks_;
-    std::unique_ptr<LineReader> lines_;  // reading a line at a time
-    bool done_ = false;                  // a whole read has taken the data
+    bool done_ = false;  // a read has taken the data
     FileIdentity identity_;
 };
 
@@ -62,12 +52,16 @@ public:
 
     // Create (or replace) a file for writing. Failure: pending error.
     void Create(const std::string& path);
-    // The same, replacing only the file `expected` (SafeFile::Expect); the
-    // pending error kFileChanged when another one is there.
-    void Create(const std::string& path, const FileIdentity& expected);
-    // After Create failed with kFileChanged, the file found; after a
-    // successful Close, the file written (SafeFile::Identity).
+    // The same, replacing only the file `expected` (SafeFile::Expect).
+    // False when the name holds another file: nothing is opened, no error
+    // is pending, and Identity() is the file found. True otherwise, the
+    // channel open or its failure pending.
+    [[nodiscard]] bool Create(const std::string& path, const FileIdentity& expected);
+    // After Create found another file, that file; after a successful Close,
+    // the file written (SafeFile::Identity).
     const FileIdentity& Identity() const { return file_.Identity(); }
+    // The extension of the files written (SafeFile::SetExtension).
+    void SetExtension(std::string extension) { file_.SetExtension(std::move(extension)); }
     // Create a file where none is, and none may come meanwhile (SafeFile's
     // OpenNew). Failure: pending error.
     void CreateNew(const std::string& path, const std::string& accessLike);
@@ -81,7 +75,7 @@ public:
     void Close() override;
 
 private:
-    void Start(int code);  // after the file's Open: 0, or the error code
+    void Start(IOCode code);  // after the file's Open: kNoError, or the error code
     void Flush();  // hands the buffered bytes to the file
     void Put(const char* p, size_t n);
 

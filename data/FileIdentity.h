@@ -12,9 +12,13 @@ namespace quorvel {
 // file over it (as this one does, and most programs) gives another one.
 // The size and the modification time, to the nanosecond, say whether it has
 // been written to: every write sets the time anew, and an append or a cut
-// changes the size. A hash of the content would be surer still against a
-// write of equal length within one tick of the file system's clock, but
-// would read the whole file again at every save.
+// changes the size. The change time (st_ctim) catches what the other two
+// let through: a program may put the modification time back (touch -d)
+// after a rewrite of the same length, but no program can set the change
+// time, which every write, and every change of owner, mode or name, moves
+// to now. A hash of the content would be surer still against a write of
+// equal length within one tick of the file system's clock, but would read
+// the whole file again at every save.
 struct FileIdentity {
     bool Known = false;   // false: nothing known, whatever is at the name may be replaced
     bool Exists = false;  // a file was there
@@ -23,10 +27,13 @@ struct FileIdentity {
     uint64_t Size = 0;
     int64_t ModifiedSeconds = 0;
     int64_t ModifiedNanoseconds = 0;
+    int64_t ChangedSeconds = 0;
+    int64_t ChangedNanoseconds = 0;
 
     bool operator==(const FileIdentity& o) const {
         return Known == o.Known && Exists == o.Exists && Device == o.Device && Inode == o.Inode &&
-               Size == o.Size && ModifiedSeconds == o.ModifiedSeconds && ModifiedNanoseconds == o.ModifiedNanoseconds;
+               Size == o.Size && ModifiedSeconds == o.ModifiedSeconds && ModifiedNanoseconds == o.ModifiedNanoseconds &&
+               ChangedSeconds == o.ChangedSeconds && ChangedNanoseconds == o.ChangedNanoseconds;
     }
     bool operator!=(const FileIdentity& o) const { return !(*this == o); }
 };

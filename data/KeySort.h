@@ -28,6 +28,7 @@
 #include "BigMemory.h"
 #include "Ordering.h"
 #include "Parallel.h"
+#include "Prefetch.h"
 
 namespace quorvel::keysort {
 
@@ -56,14 +57,6 @@ inline uint64_t KeyAt(std::string_view text, size_t offset) {
     uint64_t k = 0;
     for (size_t j = 0; j < left; ++j) k |= uint64_t(p[j]) << (56 - 8 * j);
     return k | left;
-}
-
-inline void Prefetch(const void* p) {
-#if defined(__GNUC__)
-    __builtin_prefetch(p);
-#else
-    (void)p;
-#endif
 }
 
 #ifdef QUORVEL_SORT_ON_ONE_THREAD

@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "KeySort.h"
 #include "ListStore.h"
 
 namespace quorvel {
@@ -114,25 +113,6 @@ void ListLoader::EndAppend(SortState sort) {
     pending.shrink_to_fit();
     if (observer) observer->RowsAppended();
     if (named > 0) list_.SortPrefix(rows, first + named, sort);
-}
-
-bool JoinedFields(const AddressList& list, size_t row, std::string_view& line) {
-    // Writers go through the rows in order, and the rows' bytes lie all over
-    // the store: ask for those of a later row now, so they are there when
-    // that row's turn comes.
-    constexpr size_t kAhead = 16;
-    if (row + kAhead < list.rows_.size()) {
-        if (const char* ahead = list.rows_[row + kAhead].data) {
-            keysort::Prefetch(ahead);
-            keysort::Prefetch(ahead + 64);
-        }
-    }
-    const AddressList::Row& r = list.rows_[row];
-    if (r.data == nullptr || r.end[FieldCount - 1] == kLongRow) return false;
-    for (int k = 0; k < FieldCount - 1; ++k)
-        if (r.data[r.end[k]] != ',') return false;
-    line = std::string_view(r.data, r.end[FieldCount - 1]);
-    return true;
 }
 
 }  // namespace quorvel

@@ -2,9 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The address file's way into an AddressList: rows made straight from the
-// bytes a file was read into, so those bytes are copied once, and a row read
-// back as the line it came from. Only the file reader and writer (and tests
-// that build large lists) use it; the commands see AddressList.h alone.
+// bytes a file was read into, so those bytes are copied once. Only the file
+// reader (and tests that build large lists) use it; the commands and the
+// writer see AddressList.h alone.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -74,9 +74,5 @@ private:
     AddressList::Rows rows;
     std::vector<LongEnds> longEnds;  // of its rows too long for the short form, in order
 };
-
-// The row's fields joined by commas, when the list holds them as one
-// piece like that (true), so a writer can copy the line at once.
-bool JoinedFields(const AddressList& list, size_t row, std::string_view& line);
 
 }  // namespace quorvel

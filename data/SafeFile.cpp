@@ -2,16 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "SafeFile.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <thread>
-#include <string_view>
-#include <strings.h>
-#include <sys/random.h>
 #include <sys/xattr.h>
 #include <vector>
 #include <dirent.h>
@@ -19,7 +14,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "AccessLists.h"
 #include "Errors.h"
+#include "NamesBeside.h"
 #include "Paths.h"
 
 namespace quorvel {
@@ -48,54 +45,6 @@ bool HasName(const std::string& names, const std::string& name) {
     return false;
 }
 
-// The letters of a hidden name after the target's name: kDrawn drawn at
-// random, then as many that check them.
-constexpr size_t kTail = 8;
-constexpr size_t kDrawn = 4;
-constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyz0123456789";
-
-// The start of every hidden name beside the target: "." and the target's
-// name, cut so the whole fits any name the folder takes, and ".".
-std::string HiddenStart(const std::string& target) {
-    constexpr size_t kNameMax = 255;  // the longest file name of the usual file systems
-    return "." + NameOf(target).substr(0, kNameMax - kTail - 2) + ".";
-}
-
-// The four letters that end a hidden name whose other letters are `start`.
-std::string HiddenCheck(const std::string& start) {
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a
-    for (const char c : start) hash = (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
-    std::string check;
-    for (size_t i = 0; i < kTail - kDrawn; ++i, hash /= kLetters.size())
-        check.push_back(kLetters[hash % kLetters.size()]);
-    return check;
-}
-
-// A hidden name beside the target for the new file, new at every call:
-// the target's name, cut so the whole fits any name the folder takes, and
-// eight letters or digits.
-std::string HiddenName(const std::string& target) {
-    // Fresh from the system every time, so processes forked from one
-    // another draw different names too.
-    unsigned char bytes[kDrawn] = {};
-    if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bytes)) {
-        std::random_device device;
-        for (unsigned char& b : bytes) b = static_cast<unsigned char>(device());
-    }
-    std::string name = HiddenStart(target);
-    for (const unsigned char b : bytes) name.push_back(kLetters[b % kLetters.size()]);
-    name += HiddenCheck(name);
-    return FolderOf(target) + "/" + name;
-}
-
-// Whether `name` (in the target's folder) is one HiddenName gives.
-bool IsHiddenName(const std::string& name, const std::string& start) {
-    if (name.size() != start.size() + kTail || name.compare(0, start.size(), start) != 0) return false;
-    const std::string drawn = name.substr(0, start.size() + kDrawn);
-    if (drawn.find_first_not_of(kLetters, start.size()) != std::string::npos) return false;
-    return name.compare(drawn.size(), std::string::npos, HiddenCheck(drawn)) == 0;
-}
-
 // How often a new hidden name is tried when the one drawn is taken.
 constexpr int kNameTries = 100;
 
@@ -104,17 +53,17 @@ constexpr int kNameTries = 100;
 // (/tmp), that is only a link of the user's own or of the folder's owner:
 // any other one may have been planted there to point elsewhere. Returns 0
 // or the error code.
-int ResolveLinks(std::string& path) {
+IOCode ResolveLinks(std::string& path) {
     for (int hops = 0; hops < 40; ++hops) {
         struct stat st{};
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return 0;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return kNoError;
         struct stat dir{};
         if (st.st_uid != ::geteuid() && ::stat(FolderOf(path).c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
             (dir.st_mode & S_IWOTH) && st.st_uid != dir.st_uid)
             return kAccessDenied;
         std::string link(PATH_MAX, '\0');
         const ssize_t n = ::readlink(path.c_str(), link.data(), link.size());
-        if (n <= 0) return 0;
+        if (n <= 0) return kNoError;
         link.resize(static_cast<size_t>(n));
         path = link[0] == '/' ? link : FolderOf(path) + "/" + link;
     }
@@ -122,102 +71,7 @@ int ResolveLinks(std::string& path) {
     // refuse the chain, and so does the save, touching none of it.
     struct stat st{};
     if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return IOCodeFromErrno(ELOOP, path);
-    return 0;
-}
-
-// Access lists as the system keeps them (system.posix_acl_access): a
-// version, then entries of tag, rights and id.
-constexpr char kAccessList[] = "system.posix_acl_access";
-enum : uint16_t { kUserObj = 0x01, kUser = 0x02, kGroupObj = 0x04, kGroup = 0x08, kMask = 0x10, kOther = 0x20 };
-struct AclEntry {
-    uint16_t tag;
-    uint16_t perm;
-    uint32_t id;
-};
-
-// The access list of the file at `path`, or one made from `mode` where the
-// file has none; the mask already applied to the rights it limits, and
-// then left out.
-std::vector<AclEntry> AccessOf(const std::string& path, mode_t mode) {
-    std::vector<AclEntry> entries;
-    std::string bytes(4 + 64 * sizeof(AclEntry), '\0');
-    ssize_t n = ::getxattr(path.c_str(), kAccessList, bytes.data(), bytes.size());
-    if (n < 0 && errno == ERANGE) {
-        n = ::getxattr(path.c_str(), kAccessList, nullptr, 0);
-        if (n > 0) bytes.resize(static_cast<size_t>(n));
-        n = n > 0 ? ::getxattr(path.c_str(), kAccessList, bytes.data(), bytes.size()) : -1;
-    }
-    if (n > 4 && (static_cast<size_t>(n) - 4) % sizeof(AclEntry) == 0) {
-        entries.resize((static_cast<size_t>(n) - 4) / sizeof(AclEntry));
-        std::memcpy(entries.data(), bytes.data() + 4, entries.size() * sizeof(AclEntry));
-    } else {
-        entries = {{kUserObj, static_cast<uint16_t>((mode >> 6) & 7), ~0u},
-                   {kGroupObj, static_cast<uint16_t>((mode >> 3) & 7), ~0u},
-                   {kOther, static_cast<uint16_t>(mode & 7), ~0u}};
-    }
-    uint16_t mask = 7;
-    for (const AclEntry& e : entries)
-        if (e.tag == kMask) mask = e.perm;
-    std::vector<AclEntry> effective;
-    for (AclEntry e : entries) {
-        if (e.tag == kMask) continue;
-        if (e.tag == kUser || e.tag == kGroupObj || e.tag == kGroup) e.perm &= mask;
-        effective.push_back(e);
-    }
-    return effective;
-}
-
-// Gives a new file of the user's (`fd`) the access that the old file (`old`,
-// at `oldPath`) gives: its group, its mode and its access list, and where
-// the old file belongs to another user, an entry in the list that gives
-// that user the owner's rights. Whoever could read the old file can read
-// this one, and nobody else. Where the group cannot be given, the file is
-// the user's alone; where the file system keeps no access lists, named
-// users and groups of the old file (its owner, where that is another user)
-// do without.
-void GiveAccessOf(int fd, const struct stat& old, const std::string& oldPath) {
-    struct stat mine{};
-    if (::fstat(fd, &mine) != 0 ||
-        (mine.st_gid != old.st_gid && ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) != 0)) {
-        ::fremovexattr(fd, kAccessList);
-        ::fchmod(fd, 0600);
-        return;
-    }
-    std::vector<AclEntry> entries = AccessOf(oldPath, old.st_mode);
-    uint16_t ownerRights = 0;
-    for (const AclEntry& e : entries)
-        if (e.tag == kUserObj) ownerRights = e.perm;
-    if (old.st_uid != mine.st_uid) {
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [&](const AclEntry& e) { return e.tag == kUser && e.id == old.st_uid; });
-        if (it != entries.end()) it->perm |= ownerRights;
-        else entries.push_back({kUser, ownerRights, static_cast<uint32_t>(old.st_uid)});
-    }
-    // The mode alone, where nobody is named.
-    mode_t mode = 0;
-    uint16_t mask = 0;
-    bool named = false;
-    for (const AclEntry& e : entries) {
-        if (e.tag == kUserObj) mode |= static_cast<mode_t>(e.perm) << 6;
-        if (e.tag == kGroupObj) mode |= static_cast<mode_t>(e.perm) << 3;
-        if (e.tag == kOther) mode |= e.perm;
-        if (e.tag == kUser || e.tag == kGroup) named = true;
-        if (e.tag == kUser || e.tag == kGroupObj || e.tag == kGroup) mask |= e.perm;
-    }
-    // What the folder's default list gave the new file goes first.
-    if (::fremovexattr(fd, kAccessList) != 0 && errno != ENODATA && errno != EOPNOTSUPP) {
-        ::fchmod(fd, 0600);
-        return;
-    }
-    ::fchmod(fd, mode);
-    if (!named) return;
-    entries.push_back({kMask, mask, ~0u});
-    std::sort(entries.begin(), entries.end(), [](const AclEntry& a, const AclEntry& b) {
-        return a.tag != b.tag ? a.tag < b.tag : a.id < b.id;
-    });
-    std::string bytes("\x02\0\0\0", 4);
-    bytes.append(reinterpret_cast<const char*>(entries.data()), entries.size() * sizeof(AclEntry));
-    ::fsetxattr(fd, kAccessList, bytes.data(), bytes.size(), 0);
+    return kNoError;
 }
 
 }  // namespace
@@ -231,40 +85,24 @@ FileIdentity IdentityOf(const struct stat& st) {
     file.Size = static_cast<uint64_t>(st.st_size);
     file.ModifiedSeconds = static_cast<int64_t>(st.st_mtim.tv_sec);
     file.ModifiedNanoseconds = static_cast<int64_t>(st.st_mtim.tv_nsec);
+    file.ChangedSeconds = static_cast<int64_t>(st.st_ctim.tv_sec);
+    file.ChangedNanoseconds = static_cast<int64_t>(st.st_ctim.tv_nsec);
     return file;
-}
-
-std::string NameBeside(const std::string& path, const std::string& label, int number) {
-    constexpr size_t kNameMax = 255;
-    std::string base = NameOf(path);
-    // The address files' own extension is written as their filter lists it;
-    // any other stays as the file has it, so the name shows up wherever the
-    // file itself does.
-    static const char kAddressExtension[] = ".csv";
-    std::string extension = base.substr(ExtensionAt(base));
-    base.resize(base.size() - extension.size());
-    if (extension.empty() || ::strcasecmp(extension.c_str(), kAddressExtension) == 0) extension = kAddressExtension;
-    std::string tail = " (" + label;
-    if (number > 1) tail += " " + std::to_string(number);
-    tail += ")" + extension;
-    if (tail.size() > kNameMax) tail.resize(kNameMax);
-    if (base.size() + tail.size() > kNameMax) base.resize(kNameMax - tail.size());
-    return FolderOf(path) + "/" + base + tail;
 }
 
 SafeFile::SafeFile(SystemCalls& calls) : calls_(calls) {}
 
 SafeFile::~SafeFile() { Discard(); }
 
-int SafeFile::Open(const std::string& path) {
+IOCode SafeFile::Open(const std::string& path) {
     Discard();
     target_ = path;
     newOnly_ = false;
-    if (const int code = ResolveLinks(target_)) return code;
+    if (const IOCode code = ResolveLinks(target_)) return code;
     struct stat st{};
     bool exists = false;
     identity_ = FileIdentity();
-    if (const int code = LockOld(st, exists)) return code;
+    if (const IOCode code = LockOld(st, exists)) return code;
     // The check and the write are one step: no other save can replace the
     // file while this one holds the lock.
     if (exists) {
@@ -278,7 +116,7 @@ int SafeFile::Open(const std::string& path) {
     }
     if (locked_) RemoveLeftovers();
     int fd = -1;
-    if (const int code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) {
+    if (const IOCode code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) {
         Discard();
         return code;
     }
@@ -295,10 +133,10 @@ int SafeFile::Open(const std::string& path) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    return 0;
+    return kNoError;
 }
 
-int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
+IOCode SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
     Discard();
     target_ = path;
     newOnly_ = true;
@@ -306,7 +144,7 @@ int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
     struct stat st{};
     if (::lstat(target_.c_str(), &st) == 0) return IOCodeFromErrno(EEXIST, target_);
     int fd = -1;
-    if (const int code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) return code;
+    if (const IOCode code = NewFile(fd, temp_, [this](int) { return HiddenName(target_); })) return code;
     fd_ = fd;
     written_ = synced_ = 0;
     struct stat like{};
@@ -317,10 +155,10 @@ int SafeFile::OpenNew(const std::string& path, const std::string& accessLike) {
         ::umask(mask);
         ::fchmod(fd, 0666 & ~mask);
     }
-    return 0;
+    return kNoError;
 }
 
-int SafeFile::LockOld(struct stat& st, bool& exists) {
+IOCode SafeFile::LockOld(struct stat& st, bool& exists) {
     // The lock is on the old file itself. A save that replaces it by
     // renaming leaves the lock on a file that no longer has the name: a save
     // that waited for that lock finds another file at the name once it has
@@ -328,7 +166,7 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
     const auto deadline = std::chrono::steady_clock::now() + lockWait_;
     for (;;) {
         exists = ::stat(target_.c_str(), &st) == 0;
-        if (!exists) return errno == ENOENT ? 0 : IOCodeFromErrno(errno, target_);
+        if (!exists) return errno == ENOENT ? kNoError : IOCodeFromErrno(errno, target_);
         // Only a regular file is replaced: a folder, a device, a pipe or a
         // socket is refused, and so is a read-only file, even for a user
         // (root) whom the system would let replace it.
@@ -351,7 +189,7 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
                 break;
             }
             if (errno != EAGAIN && errno != EACCES && errno != EINTR) {
-                const int code = IOCodeFromErrno(errno, target_);
+                const IOCode code = IOCodeFromErrno(errno, target_);
                 ::close(fd);
                 return code;
             }
@@ -365,21 +203,20 @@ int SafeFile::LockOld(struct stat& st, bool& exists) {
         if (!locks || (::stat(target_.c_str(), &now) == 0 && now.st_dev == st.st_dev && now.st_ino == st.st_ino)) {
             old_ = fd;
             locked_ = locks;
-            return 0;
+            return kNoError;
         }
         ::close(fd);
     }
 }
 
 void SafeFile::RemoveLeftovers() {
-    const std::string start = HiddenStart(target_);
     DIR* folder = ::opendir(FolderOf(target_).c_str());
     if (!folder) return;
     const int dir = ::dirfd(folder);
     std::vector<std::string> leftovers;
     while (const dirent* entry = ::readdir(folder)) {
         const std::string name = entry->d_name;
-        if (!IsHiddenName(name, start)) continue;
+        if (!IsHiddenName(name, target_)) continue;
         // The user's own, and no other file's name as well.
         struct stat st{};
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
@@ -391,7 +228,7 @@ void SafeFile::RemoveLeftovers() {
     ::closedir(folder);
 }
 
-int SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
+IOCode SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
     // The new file has no name until it is complete on disk, so a save
     // that is killed leaves nothing behind. Where the file system cannot
     // make such a file, a file of a name of its own stands in.
@@ -407,7 +244,7 @@ int SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
         if (fd >= 0) name = candidate;
         else if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
-    return fd < 0 ? IOCodeFromErrno(EEXIST, target_) : 0;
+    return fd < 0 ? IOCodeFromErrno(EEXIST, target_) : kNoError;
 }
 bool SafeFile::TakeOver(const struct stat& old) {
     // Owner and group first: changing them clears the set-user and
@@ -444,7 +281,7 @@ bool SafeFile::TakeOver(const struct stat& old) {
     return true;
 }
 
-int SafeFile::Write(const char* p, size_t left) {
+IOCode SafeFile::Write(const char* p, size_t left) {
     if (fd_ < 0) return kNotOpen;
     while (left > 0) {
         const long n = calls_.Write(fd_, p, left);
@@ -466,21 +303,21 @@ int SafeFile::Write(const char* p, size_t left) {
         synced_ = written_;
     }
 #endif
-    return 0;
+    return kNoError;
 }
 
-int SafeFile::Commit() {
+IOCode SafeFile::Commit() {
     if (fd_ < 0) return kNotOpen;
-    int code = 0;
+    IOCode code = kNoError;
     if (calls_.Sync(fd_) != 0) code = IOCodeFromErrno(errno, target_);
-    if (code == 0 && inPlace_) {
+    if (code == kNoError && inPlace_) {
         code = RewriteInPlace();
         struct stat st{};
-        if (code == 0 && ::fstat(old_, &st) == 0) identity_ = IdentityOf(st);
+        if (code == kNoError && ::fstat(old_, &st) == 0) identity_ = IdentityOf(st);
         Discard();
         return code;
     }
-    if (code == 0 && newOnly_) {
+    if (code == kNoError && newOnly_) {
         // Named only where no file is: a link fails where one is.
         if (temp_.empty()) {
             std::string name;
@@ -488,20 +325,24 @@ int SafeFile::Commit() {
         } else if (::link(temp_.c_str(), target_.c_str()) != 0) {
             code = IOCodeFromErrno(errno, target_);
         }
-        if (::close(fd_) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
+        if (::close(fd_) != 0 && code == kNoError) code = IOCodeFromErrno(errno, target_);
         fd_ = -1;
-        if (code == 0) SyncFolder();
+        if (code == kNoError) SyncFolder();
         Discard();
         return code;
     }
-    if (code == 0 && temp_.empty()) code = LinkUnder(fd_, temp_, [this](int) { return HiddenName(target_); });
-    // What the new file is, once it has the name: the rename changes none of it.
-    struct stat written{};
-    if (code == 0 && ::fstat(fd_, &written) != 0) code = IOCodeFromErrno(errno, target_);
+    if (code == kNoError && temp_.empty()) code = LinkUnder(fd_, temp_, [this](int) { return HiddenName(target_); });
+    // What the new file is is asked once it has the name: the rename moves
+    // its change time, which the identity holds. A second descriptor keeps
+    // it at hand, as the first must be closed, and its close succeed,
+    // before the old file goes.
+    const int kept = code == kNoError ? ::fcntl(fd_, F_DUPFD_CLOEXEC, 0) : -1;
+    if (code == kNoError && kept < 0) code = IOCodeFromErrno(errno, target_);
     const int fd = fd_;
     fd_ = -1;
-    if (::close(fd) != 0 && code == 0) code = IOCodeFromErrno(errno, target_);
-    if (code != 0) {
+    if (::close(fd) != 0 && code == kNoError) code = IOCodeFromErrno(errno, target_);
+    if (code != kNoError) {
+        if (kept >= 0) ::close(kept);
         Discard();
         return code;
     }
@@ -509,17 +350,20 @@ int SafeFile::Commit() {
     // replaced only now, in one step, by a new one that is complete on disk.
     if (calls_.Rename(temp_.c_str(), target_.c_str()) != 0) {
         code = IOCodeFromErrno(errno, target_);
+        ::close(kept);
         Discard();
         return code;
     }
     temp_.clear();
-    identity_ = IdentityOf(written);
+    struct stat written{};
+    identity_ = ::fstat(kept, &written) == 0 ? IdentityOf(written) : FileIdentity();
+    ::close(kept);
     SyncFolder();
     Discard();  // the lock goes only now, with the new file in place
-    return 0;
+    return kNoError;
 }
 
-int SafeFile::LinkUnder(int fd, std::string& name, const Namer& namer) {
+IOCode SafeFile::LinkUnder(int fd, std::string& name, const Namer& namer) {
     // The complete file gets its name only now, and only a name no file
     // has, so no other file is touched and two saves of one file keep apart.
     // An empty name from `namer` means there is no other to try.
@@ -529,14 +373,14 @@ int SafeFile::LinkUnder(int fd, std::string& name, const Namer& namer) {
         if (candidate.empty()) break;
         if (::linkat(AT_FDCWD, fdPath.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0) {
             name = candidate;
-            return 0;
+            return kNoError;
         }
         if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
     return IOCodeFromErrno(EEXIST, target_);
 }
 
-int SafeFile::Copy(int from, int to, uint64_t& size) {
+IOCode SafeFile::Copy(int from, int to, uint64_t& size) {
     size = 0;
     // `from` is read at offsets; `to` is written where it stands.
     if (::lseek(to, 0, SEEK_SET) != 0) return IOCodeFromErrno(errno, target_);
@@ -559,10 +403,10 @@ int SafeFile::Copy(int from, int to, uint64_t& size) {
     }
     if (::ftruncate(to, static_cast<off_t>(size)) != 0) return IOCodeFromErrno(errno, target_);
     if (calls_.Sync(to) != 0) return IOCodeFromErrno(errno, target_);
-    return 0;
+    return kNoError;
 }
 
-int SafeFile::RewriteInPlace() {
+IOCode SafeFile::RewriteInPlace() {
     // The old file keeps its place, owner, group, access list and other
     // names; only its content changes. Before that, a complete copy of it
     // goes on disk beside it, under a name the user sees among the address
@@ -571,20 +415,20 @@ int SafeFile::RewriteInPlace() {
     // is removed once the new content is on disk.
     struct stat st{};
     if (::fstat(old_, &st) != 0) return IOCodeFromErrno(errno, target_);
-    const Namer copyName = [this](int attempt) { return NameBeside(target_, "Sicherung", attempt + 1); };
+    const Namer copyName = [this](int attempt) { return NameBeside(target_, "Sicherung", attempt + 1, extension_); };
     std::string backupName;
     int backup = -1;
-    if (const int code = NewFile(backup, backupName, copyName)) return code;
+    if (const IOCode code = NewFile(backup, backupName, copyName)) return code;
     GiveAccessOf(backup, st, target_);
     uint64_t oldSize = 0, newSize = 0;
-    int code = Copy(old_, backup, oldSize);
-    if (code == 0 && backupName.empty()) code = LinkUnder(backup, backupName, copyName);
-    if (code == 0) SyncFolder();
-    if (code == 0) {
+    IOCode code = Copy(old_, backup, oldSize);
+    if (code == kNoError && backupName.empty()) code = LinkUnder(backup, backupName, copyName);
+    if (code == kNoError) SyncFolder();
+    if (code == kNoError) {
         code = Copy(fd_, old_, newSize);
         // Half-way: the old content goes back from the copy.
         uint64_t restored = 0;
-        if (code != 0 && Copy(backup, old_, restored) != 0) backupName.clear();  // the copy stays: it is all there is
+        if (code != kNoError && Copy(backup, old_, restored) != 0) backupName.clear();  // the copy stays: it is all there is
     }
     ::close(backup);
     if (!backupName.empty()) {

@@ -22,8 +22,9 @@
 // other extended attributes. Where the user may not give it all of them,
 // or the old file has more names than one (hard links), the old file is
 // rewritten in place instead, after a complete copy of it has been put
-// beside it, on disk, under a name the user sees and that the address file
-// filter lists ("NAME (Sicherung).csv", numbered where that is taken),
+// beside it, on disk, under a name the user sees and that the caller's file
+// filter lists ("NAME (Sicherung).csv", numbered where that is taken, its
+// extension the caller's: SetExtension),
 // readable by whoever could read the old file; that copy goes once the new
 // content is on disk, or once the old content is back after a failure
 // half-way. A save killed while the old file is rewritten leaves it there.
@@ -44,12 +45,15 @@
 // ones, so a hidden file a person named alike stays). No running save can
 // hold one of them, as a save makes its new file only once it has the lock.
 //
-// Failures are returned as IOCodes (Errors.h); 0 (kNoError) is success.
+// Failures are returned as IOCodes (Errors.h); kNoError is success. The
+// names beside the target (the hidden ones, the backup copy's) are made by
+// NamesBeside.h, the backup copy's access by AccessLists.h.
 #include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 
 #include "Errors.h"
 #include "FileIdentity.h"
@@ -60,14 +64,6 @@ namespace quorvel {
 // The identity of the file `st` describes.
 FileIdentity IdentityOf(const struct stat& st);
 
-// A name beside `path` that shows what the file is: the file's name without
-// its extension, the label in parentheses and numbered from 2 on, and the
-// file's own extension (".csv" for one without, and for ".CSV" and the
-// like, as the address file filter lists it), cut so it fits any folder
-// ("adressen.csv", "Sicherung", 2 gives "adressen (Sicherung 2).csv";
-// "adressen.vcf" gives "adressen (Sicherung 2).vcf").
-std::string NameBeside(const std::string& path, const std::string& label, int number);
-
 class SafeFile {
 public:
     explicit SafeFile(SystemCalls& calls = SystemCalls::Plain());
@@ -75,21 +71,21 @@ public:
     SafeFile(const SafeFile&) = delete;
     SafeFile& operator=(const SafeFile&) = delete;
 
-    // Starts the new content of `path`. Returns 0 or the error code; a
-    // target that is read-only or no regular file, or a link that is not to
-    // be followed, is refused (kAccessDenied).
-    int Open(const std::string& path);
+    // Starts the new content of `path`. Returns kNoError or the error code;
+    // a target that is read-only or no regular file, or a link that is not
+    // to be followed, is refused (kAccessDenied).
+    [[nodiscard]] IOCode Open(const std::string& path);
     // Starts a new file at `path`, where no file may be, now or at Commit:
     // nothing is ever replaced (the code of EEXIST when something is
     // there). It gets the group, mode and access list of `accessLike` where
     // that is a regular file, else those of any new file.
-    int OpenNew(const std::string& path, const std::string& accessLike);
-    // Appends bytes to the new content, all of them or a failure. Returns 0
-    // or the error code.
-    int Write(const char* p, size_t n);
-    // Puts the new content in the target's place (see above). Returns 0 or
-    // the error code; on a failure the target is as it was.
-    int Commit();
+    [[nodiscard]] IOCode OpenNew(const std::string& path, const std::string& accessLike);
+    // Appends bytes to the new content, all of them or a failure. Returns
+    // kNoError or the error code.
+    [[nodiscard]] IOCode Write(const char* p, size_t n);
+    // Puts the new content in the target's place (see above). Returns
+    // kNoError or the error code; on a failure the target is as it was.
+    [[nodiscard]] IOCode Commit();
     // Drops the new content; the target stays as it was.
     void Discard();
     // The file the next Open is to replace, as it was last read or written
@@ -103,16 +99,20 @@ public:
     const FileIdentity& Identity() const { return identity_; }
     // How long Open waits for another save of the file.
     void SetLockWait(std::chrono::milliseconds wait) { lockWait_ = wait; }
+    // The extension of the files this one writes, as the caller's file
+    // filter lists them ("" by default): a backup copy's name ends in it
+    // where the target's has none or has it in other letters (NameBeside).
+    void SetExtension(std::string extension) { extension_ = std::move(extension); }
 
 private:
     using Namer = std::function<std::string(int attempt)>;
-    int LockOld(struct stat& st, bool& exists);
+    IOCode LockOld(struct stat& st, bool& exists);
     void RemoveLeftovers();
-    int NewFile(int& fd, std::string& name, const Namer& namer);
-    int LinkUnder(int fd, std::string& name, const Namer& namer);
+    IOCode NewFile(int& fd, std::string& name, const Namer& namer);
+    IOCode LinkUnder(int fd, std::string& name, const Namer& namer);
     bool TakeOver(const struct stat& old);
-    int RewriteInPlace();
-    int Copy(int from, int to, uint64_t& size);
+    IOCode RewriteInPlace();
+    IOCode Copy(int from, int to, uint64_t& size);
     void SyncFolder();
 
     SystemCalls& calls_;
@@ -128,6 +128,7 @@ private:
     std::chrono::milliseconds lockWait_{10000};
     FileIdentity expected_;  // the file Open is to replace
     FileIdentity identity_;  // the file found, or written
+    std::string extension_;  // of a backup copy's name
 };
 
 }  // namespace quorvel

@@ -22,6 +22,9 @@ public:
     }
     virtual long Write(int fd, const char* buf, size_t n) { return ::write(fd, buf, n); }
     virtual int Sync(int fd) { return ::fsync(fd); }
+    // Where a file system reports a write it could not complete only now
+    // (a full disk over the network, a quota).
+    virtual int Close(int fd) { return ::close(fd); }
     // Puts a save's complete new file in the old one's place.
     virtual int Rename(const char* from, const char* to) { return ::rename(from, to); }
     // Lists the names of a file's extended attributes, by its name or by an

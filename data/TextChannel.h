@@ -26,16 +26,22 @@ public:
     // Hands buffered bytes over and releases the file or print job.
     virtual void Close() = 0;
 
-    // The pending I/O error (0: none); taking it clears it.
-    int TakeIOError() { int e = pending_; pending_ = 0; return e; }
-    int PendingIOError() const { return pending_; }
+    // The pending I/O error (kNoError: none); taking it clears it.
+    [[nodiscard]] IOCode TakeIOError() {
+        const IOCode e = pending_;
+        pending_ = kNoError;
+        return e;
+    }
+    [[nodiscard]] IOCode PendingIOError() const { return pending_; }
 
 protected:
     // Keeps the first error until it is taken.
-    void SetIOError(int code) { if (pending_ == 0) pending_ = code; }
+    void SetIOError(IOCode code) {
+        if (pending_ == kNoError) pending_ = code;
+    }
 
 private:
-    int pending_ = 0;
+    IOCode pending_ = kNoError;
 };
 
 // Takes the lines of a whole read (TextReader::ReadLines).
@@ -58,21 +64,10 @@ public:
 
 class TextReader : public TextChannel {
 public:
-    // Whether the data has ended; consumes nothing.
-    virtual bool Eof() = 0;
-    // The next line without its line end, into a string whose storage is
-    // reused; the line end is consumed.
-    virtual void ReadLineInto(std::string& line) = 0;
-    std::string ReadLine() {
-        std::string line;
-        ReadLineInto(line);
-        return line;
-    }
-
-    // Reads the rest of the data and hands over each line. Stops at the end
-    // of the data, or at a failure (pending error): the line being read
-    // then is not handed over. This one takes the lines one at a time.
-    virtual void ReadLines(LineSink& sink);
+    // Reads the data and hands over each line. Stops at the end of the
+    // data, or at a failure (pending error): the line being read then is
+    // not handed over.
+    virtual void ReadLines(LineSink& sink) = 0;
     // The number of bytes the data is thought to hold (0: unknown).
     virtual uint64_t SizeHint() const { return 0; }
 };

@@ -16,7 +16,6 @@
 #include "AddressFile.h"
 #include "AddressList.h"
 #include "FuzzSupport.h"
-#include "ListLoader.h"
 
 using namespace quorvel;
 
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     list.StoreEntry(row, entry, SortState{index, +1});
     FUZZ_CHECK(list.Entry(row) == entry);
     std::string_view joined;
-    if (JoinedFields(list, row, joined)) {
+    if (list.JoinedFields(row, joined)) {
         std::string expected = entry.Field(0);
         for (int k = 1; k < FieldCount; ++k) expected += "," + entry.Field(k);
         FUZZ_CHECK(joined == expected);

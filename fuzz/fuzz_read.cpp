@@ -2,11 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bytes of an address file in, read every way the system reads a file:
 //  - the whole read, as Open does it (LoadAddressFile);
-//  - the channel's line-at-a-time interface (Eof/ReadLine) and GetField;
+//  - the channel's read into a sink of its own, one line at a time as the
+//    reader hands them over, and GetField;
 //  - both again over reads that return few bytes at a time, so lines, CR LF
-//    pairs and end markers fall across reads at every place;
-//  - ReadAddresses over a reader that is no file channel (the reading
-//    side's own loop, a line at a time).
+//    pairs and end markers fall across reads at every place.
 // Some inputs are also read as the start of a file over 4 MiB, which the
 // reading takes in several reads and the save writes in several blocks.
 // Every way must give the same lines as a plain reading of the line rules,
@@ -28,6 +27,7 @@
 #include "FileChannel.h"
 #include "SystemCalls.h"
 #include "FuzzSupport.h"
+#include "LineCollector.h"
 #include "Ordering.h"
 #include "TestEntries.h"
 
@@ -109,21 +109,8 @@ private:
     uint32_t state_ = 1;
 };
 
-// Hands every call on to a file channel; being one of another kind, it
-// makes ReadAddresses take the reading side's own line-at-a-time loop, and
+// Hands every call on to a file channel; being one of another kind, the
 // lines written to it go through the writing side's own WriteLine.
-class ForwardReader : public TextReader {
-public:
-    explicit ForwardReader(FileReader& inner) : inner_(inner) {}
-    bool Eof() override { const bool e = inner_.Eof(); PassOnError(); return e; }
-    void ReadLineInto(std::string& line) override { inner_.ReadLineInto(line); PassOnError(); }
-    void Close() override { inner_.Close(); PassOnError(); }
-
-private:
-    void PassOnError() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
-    FileReader& inner_;
-};
-
 class ForwardWriter : public TextWriter {
 public:
     explicit ForwardWriter(FileWriter& inner) : inner_(inner) {}
@@ -132,22 +119,19 @@ public:
     void Close() override { inner_.Close(); PassOnError(); }
 
 private:
-    void PassOnError() { if (const int e = inner_.TakeIOError()) SetIOError(e); }
+    void PassOnError() { if (const IOCode e = inner_.TakeIOError()) SetIOError(e); }
     FileWriter& inner_;
 };
 
+// The lines as the channel's read hands them over, kept one by one.
 std::vector<std::string> LineByLine(FileReader& ch, const std::string& path) {
+    quorvel::test::CollectedLines sink;
     ch.OpenRead(path);
-    FUZZ_CHECK(ch.PendingIOError() == 0);
-    std::vector<std::string> lines;
-    std::string line;
-    while (!ch.Eof()) {
-        ch.ReadLineInto(line);
-        lines.push_back(line);
-    }
-    FUZZ_CHECK(ch.PendingIOError() == 0);
+    FUZZ_CHECK(ch.PendingIOError() == kNoError);
+    ch.ReadLines(sink);
+    FUZZ_CHECK(ch.PendingIOError() == kNoError);
     ch.Close();
-    return lines;
+    return sink.lines;
 }
 
 void WriteFile(const std::string& path, const uint8_t* data, size_t size) {
@@ -219,7 +203,7 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
 
     // Open: the bulk reader.
     AddressList list;
-    LoadAddressFile(list, in, byName);
+    FUZZ_CHECK(LoadAddressFile(list, in, byName).Done == Reached::All);
     FUZZ_CHECK(Rows(list) == expected);
 
     // The bulk reader over short reads.
@@ -227,18 +211,6 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
         AddressList l;
         FileReader& ch = ShortReader(1, hash * 2654435761u);
         ch.OpenRead(in);
-        ReadAddresses(l, ch, other);
-        ch.Close();
-        FUZZ_CHECK(Rows(l) == expectedOther);
-    }
-    // The general loop, line by line through the channel interface, for one
-    // input in eight: its list takes a 1 MiB block for the first row, and
-    // the sanitizers make such allocations slow.
-    if (hash % 8 == 0) {
-        AddressList l;
-        FileReader& inner = Reader(1);
-        inner.OpenRead(in);
-        ForwardReader ch(inner);
         ReadAddresses(l, ch, other);
         ch.Close();
         FUZZ_CHECK(Rows(l) == expectedOther);
@@ -251,7 +223,7 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
             plainFields = e.Field(k).find(kEndMarker) == std::string::npos;
     if (!plainFields) return;
 
-    SaveAddressFile(list, out, Writer(0));
+    FUZZ_CHECK(SaveAddressFile(list, out, Writer(0)).Done == Reached::All);
     FUZZ_CHECK(ReadFile(out) == Joined(expected));
     {
         // Writing through the channel interface gives the same bytes.
@@ -260,11 +232,11 @@ void Check(const uint8_t* data, size_t size, uint32_t hash) {
         ForwardWriter ch(inner);
         WriteAddresses(list, ch);
         ch.Close();
-        FUZZ_CHECK(ch.PendingIOError() == 0);
+        FUZZ_CHECK(ch.PendingIOError() == kNoError);
         FUZZ_CHECK(ReadFile(out2) == Joined(expected));
     }
     AddressList back;
-    LoadAddressFile(back, out, byName);
+    FUZZ_CHECK(LoadAddressFile(back, out, byName).Done == Reached::All);
     FUZZ_CHECK(Rows(back) == expected);
 }
 

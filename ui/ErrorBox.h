@@ -32,13 +32,12 @@ void ShowErrorBox(QWidget* parent, const std::string& message);
 std::string MessageFromLocal8Bit(const char* what);
 
 // Runs `handler`; whatever it throws is shown in the error box and stops
-// there. EAbort ends the handler silently.
+// there.
 template <class F>
 void RunGuarded(QWidget* parent, F&& handler) noexcept {
     try {
         try {
             std::forward<F>(handler)();
-        } catch (const EAbort&) {
         } catch (const Error& e) {
             ShowErrorBox(parent, e.Message());
         } catch (const std::bad_alloc&) {

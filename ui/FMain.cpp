@@ -52,10 +52,6 @@ quorvel::DocumentState Document;
 
 constexpr int kMinimumColumnWidth = 60;
 
-// Hints travel with the commands but are shown nowhere; the category only
-// says which menu a command belongs to.
-const char* const kHintProperty = "hint";
-const char* const kCategoryProperty = "category";
 // Whether a command changes the list. The print job reads the rows by
 // position while events run, so such commands wait until it is done.
 constexpr bool kChangesList = true;
@@ -182,41 +178,37 @@ void TAddressForm::CreateCommands() {
     struct Command {
         QAction*& action;
         const char* name;
-        const char* category;
         const char* caption;
-        const char* hint;
         int glyph;
         QKeySequence shortcut;
         bool changesList;
         void (TAddressForm::*handler)();
     };
     const Command commands[] = {
-        {FileNewCmd, "FileNewCmd", "File", "&New", "Create a new file", 0, QKeySequence(Qt::CTRL | Qt::Key_N),
+        {FileNewCmd, "FileNewCmd", "&New", 0, QKeySequence(Qt::CTRL | Qt::Key_N),
          kChangesList, &TAddressForm::FileNewCmdExecute},
-        {FileOpenCmd, "FileOpenCmd", "File", "&Open...", "Open an existing file", 1,
+        {FileOpenCmd, "FileOpenCmd", "&Open...", 1,
          QKeySequence(Qt::CTRL | Qt::Key_O), kChangesList, &TAddressForm::FileOpenCmdExecute},
-        {FileSaveCmd, "FileSaveCmd", "File", "&Save", "Save current file", 2, QKeySequence(Qt::CTRL | Qt::Key_S),
+        {FileSaveCmd, "FileSaveCmd", "&Save", 2, QKeySequence(Qt::CTRL | Qt::Key_S),
          !kChangesList, &TAddressForm::FileSaveCmdExecute},
-        {FileSaveAsCmd, "FileSaveAsCmd", "File", "Save &As...", "Save current file under a new name", -1,
+        {FileSaveAsCmd, "FileSaveAsCmd", "Save &As...", -1,
          QKeySequence(), !kChangesList, &TAddressForm::FileSaveAsCmdExecute},
         // A second Print while a job runs is refused by the printer itself.
-        {FilePrintCmd, "FilePrintCmd", "File", "&Print", "Print current file", 3, QKeySequence(Qt::CTRL | Qt::Key_P),
+        {FilePrintCmd, "FilePrintCmd", "&Print", 3, QKeySequence(Qt::CTRL | Qt::Key_P),
          !kChangesList, &TAddressForm::FilePrintCmdExecute},
         // Closing waits for the job (QueryClose).
-        {FileExitCmd, "FileExitCmd", "File", "E&xit", "Exit this application", -1, QKeySequence(Qt::ALT | Qt::Key_X),
+        {FileExitCmd, "FileExitCmd", "E&xit", -1, QKeySequence(Qt::ALT | Qt::Key_X),
          !kChangesList, &TAddressForm::FileExitCmdExecute},
-        {EditAddCmd, "EditAddCmd", "Edit", "&Add", nullptr, 4, QKeySequence(Qt::CTRL | Qt::Key_A), kChangesList,
+        {EditAddCmd, "EditAddCmd", "&Add", 4, QKeySequence(Qt::CTRL | Qt::Key_A), kChangesList,
          &TAddressForm::EditAddCmdExecute},
-        {EditEditCmd, "EditEditCmd", "Edit", "&Edit", nullptr, 5, QKeySequence(Qt::CTRL | Qt::Key_E), kChangesList,
+        {EditEditCmd, "EditEditCmd", "&Edit", 5, QKeySequence(Qt::CTRL | Qt::Key_E), kChangesList,
          &TAddressForm::EditEditCmdExecute},
-        {EditDeleteCmd, "EditDeleteCmd", "Edit", "&Delete", nullptr, 6, QKeySequence(Qt::CTRL | Qt::Key_D),
+        {EditDeleteCmd, "EditDeleteCmd", "&Delete", 6, QKeySequence(Qt::CTRL | Qt::Key_D),
          kChangesList, &TAddressForm::EditDeleteCmdExecute},
     };
     for (const Command& c : commands) {
         QAction* action = new QAction(this);
         action->setObjectName(QLatin1String(c.name));
-        action->setProperty(kCategoryProperty, QLatin1String(c.category));
-        if (c.hint) action->setProperty(kHintProperty, QLatin1String(c.hint));
         if (c.glyph >= 0) action->setIcon(glyphs.at(c.glyph));
         // The menus show the shortcut with German key names; a text after a
         // tab takes the place of the one Qt would derive from the key.
@@ -236,7 +228,6 @@ void TAddressForm::CreateCommands() {
 
     HelpAboutItem = new QAction(QStringLiteral("&About..."), this);
     HelpAboutItem->setObjectName(QStringLiteral("HelpAboutItem"));
-    HelpAboutItem->setProperty(kHintProperty, QStringLiteral("Show program information"));
     connect(HelpAboutItem, &QAction::triggered, this, [this] { RunCommand(!kChangesList, [this] { HelpAboutItemClick(); }); });
 }
 
@@ -439,17 +430,21 @@ void TAddressForm::FileOpenCmdExecute() {
     if (!ConfirmDiscardChanges()) return;
     std::string path;
     if (fileDialogs_.Pick(false, path)) {
-        Document.FileName = path;
-        quorvel::WaitCursor wait(this);
-        bool reading = false;
-        try {
-            quorvel::LoadAddressFile(addresses_, path, Document.Sort(), &reading, &fileSeen_);
-        } catch (...) {
-            // The list holds only what was read before the failure: saving it
-            // under this name would cut the file down to that part.
-            if (reading) Document.FileName.clear();
-            throw;
+        quorvel::FileResult read;
+        {
+            quorvel::WaitCursor wait(this);
+            read = quorvel::LoadAddressFile(addresses_, path, Document.Sort());
         }
+        // A file that could not be opened changes nothing, as if Open had
+        // been cancelled: the list, its name and state, and the file Save
+        // checks stay, so the next Save goes where the list came from.
+        if (read.Done == quorvel::Reached::Nothing) read.Raise();
+        fileSeen_ = read.File;
+        // The list holds only what was read before a failure: saving it
+        // under this name would cut the file down to that part, so it has
+        // none, and Save asks for one.
+        Document.FileName = read.Done == quorvel::Reached::All ? path : std::string();
+        read.Raise();
     }
     // The rows keep the order they were read in; only the state is reset.
     Document.Modified = false;
@@ -467,10 +462,14 @@ void TAddressForm::FileSaveCmdExecute() {
     // once more while it is open.
     quorvel::FileIdentity seen = fileSeen_;
     for (;;) {
+        quorvel::FileResult written;
         {
             quorvel::WaitCursor wait(this);
-            if (quorvel::SaveAddressFile(addresses_, Document.FileName, seen)) break;
+            written = quorvel::SaveAddressFile(addresses_, Document.FileName, seen);
         }
+        written.Raise();
+        seen = written.File;
+        if (!written.Changed) break;
         if (!ConfirmReplaceChangedFile()) return;
     }
     fileSeen_ = seen;

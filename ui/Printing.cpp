@@ -19,7 +19,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <unistd.h>
 
 #include "AddressList.h"
 #include "Cp1252.h"
@@ -76,27 +78,44 @@ public:
 
 namespace {
 
-// A file, for a printer that prints into one. Removed when not finished.
+// A file, for a printer that prints into one. Removed when not finished:
+// a write or a close that fails (a full disk) says so as a save does, with
+// the I/O code's message, and leaves no cut-off file behind.
 class FileOutput : public JobOutput {
 public:
-    explicit FileOutput(const QString& path) : path_(QFile::encodeName(path).toStdString()) {
-        file_ = std::fopen(path_.c_str(), "wb");
-        if (!file_) throw EPrinterError(InvalidPrinter);
+    FileOutput(const QString& path, SystemCalls& calls) : calls_(calls), path_(QFile::encodeName(path).toStdString()) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+        if (fd_ < 0) throw EPrinterError(InvalidPrinter);
     }
     ~FileOutput() override {
-        if (!file_) return;
-        std::fclose(file_);
+        if (fd_ < 0) return;
+        calls_.Close(fd_);
         std::remove(path_.c_str());
     }
-    void Write(const char* data, size_t size) override { std::fwrite(data, 1, size, file_); }
+    void Write(const char* data, size_t size) override {
+        while (size > 0) {
+            const long n = calls_.Write(fd_, data, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n < 0) throw EInOutError(IOCodeFromErrno(errno, path_));
+            if (n == 0) throw EInOutError(IOCodeFromErrno(ENOSPC));  // nothing taken and no reason given: no room
+            data += n;
+            size -= static_cast<size_t>(n);
+        }
+    }
     void Finish() override {
-        std::fclose(file_);
-        file_ = nullptr;
+        const int fd = fd_;
+        fd_ = -1;
+        if (calls_.Close(fd) != 0) {
+            const IOCode code = IOCodeFromErrno(errno, path_);
+            std::remove(path_.c_str());
+            throw EInOutError(code);
+        }
     }
 
 private:
+    SystemCalls& calls_;
     std::string path_;
-    FILE* file_ = nullptr;
+    int fd_ = -1;
 };
 
 // What the print system answered last, for the message of a refused job.
@@ -205,7 +224,7 @@ private:
 
 }  // namespace
 
-PdfSurface::PdfSurface(QPrinter& printer) : printer_(printer) {}
+PdfSurface::PdfSurface(QPrinter& printer, SystemCalls& calls) : printer_(printer), calls_(calls) {}
 
 // An unfinished job's output is dropped with it: a file removed, a CUPS
 // job cancelled.
@@ -216,7 +235,7 @@ void PdfSurface::StartJob() {
     if (printer_.outputFileName().isEmpty())
         output_ = std::make_unique<CupsOutput>(printer_.printerName(), layout.pageSize());
     else
-        output_ = std::make_unique<FileOutput>(printer_.outputFileName());
+        output_ = std::make_unique<FileOutput>(printer_.outputFileName(), calls_);
 
     const QFont font(PrinterFont(), &printer_);
     const QFontMetrics metrics(font, &printer_);

@@ -9,6 +9,7 @@
 
 #include "Errors.h"
 #include "PrintLayout.h"
+#include "SystemCalls.h"
 
 class QPaintDevice;
 class QPrinter;
@@ -48,10 +49,12 @@ class PdfDocument;
 // handed to the print system as they are made (or into the QPrinter's
 // output file where it names one). While pages are produced, it lets the
 // application handle waiting events now and then, so the windows keep
-// repainting and answering.
+// repainting and answering. A job into a file writes it through `calls`,
+// which must outlive the job; a write or close that fails raises
+// EInOutError, as a save's does, and the file goes.
 class PdfSurface : public PrintSurface {
 public:
-    explicit PdfSurface(QPrinter& printer);
+    explicit PdfSurface(QPrinter& printer, SystemCalls& calls = SystemCalls::Plain());
     // A job still open here was cut short by a failure: it is discarded.
     ~PdfSurface() override;
 
@@ -70,6 +73,7 @@ private:
     void LetEventsRun();
 
     QPrinter& printer_;
+    SystemCalls& calls_;
     std::unique_ptr<JobOutput> output_;
     std::unique_ptr<PdfDocument> document_;
     ByteAdvances advances_{};

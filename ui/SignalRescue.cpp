@@ -8,18 +8,19 @@
 #include <QSocketNotifier>
 #include <atomic>
 #include <cerrno>
+#include <optional>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include "AddressFile.h"
+#include "AddressList.h"
 #include "Cp1252.h"
 #include "DocumentState.h"
 #include "ErrorBox.h"
-#include "FMain.h"
 #include "Paths.h"
-#include "SafeFile.h"
+#include "NamesBeside.h"
 
 namespace quorvel {
 
@@ -34,7 +35,7 @@ constexpr int kNames = 100;
 int wakeUp[2] = {-1, -1};               // the pipe from the signal handler into the event loop
 volatile sig_atomic_t caught = 0;       // the first signal, once one came
 std::atomic<bool> rescued{false};       // the rescue runs once, whatever asked for it
-TAddressForm* rescueForm = nullptr;
+std::optional<RescueSource> source;     // what the rescue saves, once installed
 QtMessageHandler qtHandler = nullptr;  // Qt's own, or the one installed before
 
 // Only what is safe inside a signal: the first one is passed on through the
@@ -75,12 +76,12 @@ void Say(const QString& text) {
 // Writes the unsaved changes to a rescue file, once, and says on stderr
 // where they went or what was lost.
 void RescueChanges() {
-    if (!rescueForm || rescued.exchange(true)) return;
-    const DocumentState& document = CurrentDocument();
+    if (!source || rescued.exchange(true)) return;
+    const DocumentState& document = source->Document;
     if (!document.Modified) return;
     const std::string stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm")).toStdString();
     const std::string home = QFile::encodeName(QDir::homePath()).toStdString();
-    const AddressList& list = rescueForm->Addresses();
+    const AddressList& list = source->List;
     try {
         const std::string path = RescueList(list, document.FileName, home, stamp);
         Say(QStringLiteral("Quorvel: Die ungesicherten \u00C4nderungen stehen in %1.").arg(QFile::decodeName(path.c_str())));
@@ -117,28 +118,26 @@ std::string RescueList(const AddressList& list, const std::string& document, con
     std::vector<std::string> places;  // a file in each folder tried; the rescue goes beside it
     if (!document.empty()) places.push_back(document);
     places.push_back(home + "/" + name);
-    const int taken = IOCodeFromErrno(EEXIST);
-    int code = taken;
+    const IOCode taken = IOCodeFromErrno(EEXIST);
+    IOCode code = taken;
     for (const std::string& place : places) {
         for (int n = 1; n <= kNames; ++n) {
-            const std::string path = NameBeside(place, label, n);
-            try {
-                SaveNewAddressFile(list, path, document);
-                return path;
-            } catch (const EInOutError& e) {
-                code = e.Code();
-                if (code != taken) break;  // this folder takes no file: the next place
-            }
+            const std::string path = NameBeside(place, label, n, kAddressExtension);
+            const FileResult saved = SaveNewAddressFile(list, path, document);
+            if (saved.Done == Reached::All) return path;
+            code = saved.Code();
+            if (code == kNoError) saved.Raise();  // none of I/O (memory): no other place does better
+            if (code != taken) break;             // this folder takes no file: the next place
         }
     }
     throw EInOutError(code);
 }
 
-void RescueOnSignals(TAddressForm& form) {
-    rescueForm = &form;
+void RescueOnSignals(QObject& owner, RescueSource what) {
+    source.emplace(what);
     if (::pipe2(wakeUp, O_CLOEXEC | O_NONBLOCK) != 0) return;  // no rescue, as before
-    auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, &form);
-    QObject::connect(notifier, &QSocketNotifier::activated, &form, [] {
+    auto* notifier = new QSocketNotifier(wakeUp[0], QSocketNotifier::Read, &owner);
+    QObject::connect(notifier, &QSocketNotifier::activated, &owner, [] {
         char c = 0;
         if (::read(wakeUp[0], &c, 1) != 1) return;
         const int signo = static_cast<unsigned char>(c);

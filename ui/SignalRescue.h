@@ -17,14 +17,25 @@
 // a minute, ends the program at once.
 #include <string>
 
-class TAddressForm;
+class QObject;
 
 namespace quorvel {
 
 class AddressList;
+struct DocumentState;
 
-// Installs the handlers. `form` must outlive the event loop.
-void RescueOnSignals(TAddressForm& form);
+// What the rescue saves, handed to it at start-up: the list, and the
+// document it belongs to (its file name, and whether it has unsaved
+// changes). Both are read only when the rescue runs; they must outlive the
+// event loop.
+struct RescueSource {
+    const AddressList& List;
+    const DocumentState& Document;
+};
+
+// Installs the handlers, which save what `source` names. What the event
+// loop needs of them lives as long as `owner`, which must outlive the loop.
+void RescueOnSignals(QObject& owner, RescueSource source);
 
 // Writes `list` to the first free rescue name for `document` (its file name,
 // empty when untitled) beside it, or in `home`; `stamp` is the local time

@@ -42,7 +42,7 @@ int RunProgram(const std::function<void(QWidget&)>& shown) {
     QCoreApplication::setApplicationName(title);
     QApplication::setWindowIcon(AddressForm.windowIcon());
     // A session ended by a signal keeps the unsaved changes in a file.
-    quorvel::RescueOnSignals(AddressForm);
+    quorvel::RescueOnSignals(AddressForm, {AddressForm.Addresses(), CurrentDocument()});
 
     AddressForm.show();
     if (shown) shown(AddressForm);

@@ -26,7 +26,7 @@ using quorvel::test::WriteBytes;
 namespace {
 
 std::string Save(const AddressList& list, const std::string& path) {
-    SaveAddressFile(list, path);
+    SaveAddressFile(list, path).Raise();
     return ReadBytes(path);
 }
 
@@ -70,7 +70,7 @@ TEST(ReadAddresses, FieldsOfLines) {
                "Kurz,nur zwei\n"                                        // too few fields
                "A,1,2,3,4,5,6,7,8,9\n");                                // too many
     AddressList list;
-    LoadAddressFile(list, path, SortState{1, 1});  // by first name: places the rows
+    LoadAddressFile(list, path, SortState{1, 1}).Raise();  // by first name: places the rows
     ASSERT_EQ(list.Count(), 4u);
     EXPECT_EQ(list.Entry(0), Entry({}));
     EXPECT_EQ(list.Entry(1), Entry({"Muster", " Erika", "", "12345 Musterstadt", "", "", "24.12.80", "mail"}));
@@ -93,7 +93,7 @@ TEST(ReadAddresses, RoundTripKeepsEveryOtherByte) {
     const std::string path = dir.File("f.csv");
     Save(list, path);
     AddressList back;
-    LoadAddressFile(back, path, byName);
+    LoadAddressFile(back, path, byName).Raise();
     EXPECT_EQ(Rows(back), Rows(list));
 }
 
@@ -136,7 +136,7 @@ TEST(ReadAddresses, PlacesRowsAsAReSortAfterEveryNamedLine) {
         WriteBytes(path, bytes);
         const SortState sort{static_cast<int>(rng() % 2), rng() % 2 ? 1 : -1};
         AddressList list;
-        LoadAddressFile(list, path, sort);
+        LoadAddressFile(list, path, sort).Raise();
         EXPECT_EQ(Rows(list), PlacedLineByLine(lines, sort)) << "round " << round;
     }
 }
@@ -147,22 +147,17 @@ TEST(ReadAddresses, EmptyFileEmptiesTheList) {
     WriteBytes(path, "");
     AddressList list;
     list.StoreEntry(list.AppendEmpty(), Entry({"x"}), SortState{});
-    LoadAddressFile(list, path, SortState{});
+    LoadAddressFile(list, path, SortState{}).Raise();
     EXPECT_EQ(list.Count(), 0u);
 }
 
 namespace {
 
-// The channel's own line reading, one line after the other, as the
-// reference for the bulk reader.
+// The file's lines read by one reader from start to end, as the reference
+// for Open's reading in two halves at once.
 std::vector<AddressEntry> ReadLineByLine(const std::string& path) {
-    FileReader ch;
-    ch.OpenRead(path);
     std::vector<AddressEntry> rows;
-    while (!ch.Eof()) {
-        rows.push_back(EntryOfLine(ch.ReadLine()));
-    }
-    ch.Close();
+    for (const std::string& line : quorvel::test::LinesOf(path)) rows.push_back(EntryOfLine(line));
     return rows;
 }
 
@@ -195,7 +190,7 @@ TEST(ReadAddresses, LargeFilesReadAsLineByLineAndWriteBack) {
         WriteBytes(path, bytes);
         const std::vector<AddressEntry> expected = ReadLineByLine(path);
         AddressList list;
-        LoadAddressFile(list, path, SortState{-1, 1});  // no valid column: the file's order stays
+        LoadAddressFile(list, path, SortState{-1, 1}).Raise();  // no valid column: the file's order stays
         ASSERT_EQ(list.Count(), expected.size()) << "variant " << variant;
         EXPECT_TRUE(Rows(list) == expected) << "variant " << variant;
         EXPECT_TRUE(Save(list, dir.File("out.csv")) == Joined(expected)) << "variant " << variant;

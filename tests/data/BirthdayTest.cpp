@@ -40,6 +40,34 @@ TEST(Birthday, TextToDateUnderGermanSettingsIn2024) {
     }
 }
 
+// Blanks before a number or a separator are skipped, and so are those after
+// the text's end: after the year, after the optional separator that may
+// follow it, after a text without a year.
+TEST(Birthday, BlanksAtTheEndAndAFinalSeparatorAreSkipped) {
+    const struct { const char* text; Date date; } good[] = {
+        {"24.12.80. ", {1980, 12, 24}},
+        {"24.12.80.   ", {1980, 12, 24}},
+        {"24.12.80 . ", {1980, 12, 24}},
+        {"24.12.80 ", {1980, 12, 24}},
+        {"24.12 ", {2024, 12, 24}},
+        {"24.12   ", {2024, 12, 24}},
+    };
+    const auto text = [](const Date& d) {
+        return std::to_string(d.Year) + "-" + std::to_string(d.Month) + "-" + std::to_string(d.Day);
+    };
+    for (const auto& c : good) {
+        try {
+            EXPECT_EQ(text(StrToDate(c.text, DateOrder::DMY, '.', 2024)), text(c.date)) << "'" << c.text << "'";
+        } catch (const EConvertError& e) {
+            ADD_FAILURE() << e.Message();
+        }
+    }
+    // A separator after a text without a year asks for the year; no second
+    // one may follow the year's.
+    for (const char* text : {"24.12 .", "24.12. ", "24.12.80. .", "24.12.80. x", "24 .12 . 80 . . "})
+        EXPECT_THROW(StrToDate(text, DateOrder::DMY, '.', 2024), EConvertError) << "'" << text << "'";
+}
+
 TEST(Birthday, OtherOrdersAndSeparators) {
     EXPECT_EQ(StrToDate("05.03.70", DateOrder::MDY, '.', 2024), (Date{1970, 5, 3}));
     EXPECT_EQ(StrToDate("12/24", DateOrder::MDY, '/', 2024), (Date{2024, 12, 24}));

@@ -40,6 +40,23 @@ using namespace test;
 void Fill(AddressList& list, const std::vector<std::string>& names) { Load(list, Named(names)); }
 std::string Lines(const std::vector<std::string>& names) { return Joined(Named(names)); }
 
+// Opens `path` into `list` as Open does, and gives the file it read (none,
+// where there was none).
+FileIdentity OpenFile(AddressList& list, const std::string& path) {
+    const FileResult read = LoadAddressFile(list, path, SortState{});
+    EXPECT_TRUE(read.Done == Reached::All || read.Code() == kFileNotFound) << read.Code();
+    return read.File;
+}
+
+// Saves as Save does, over the file `seen`: true when written, false when
+// another file was found there. `seen` becomes the file written or found.
+bool SaveOver(const AddressList& list, const std::string& path, FileIdentity& seen) {
+    const FileResult saved = SaveAddressFile(list, path, seen);
+    saved.Raise();
+    seen = saved.File;
+    return !saved.Changed;
+}
+
 TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
     const struct {
         const char* what;
@@ -52,7 +69,7 @@ TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
          [](const std::string& path) {
              AddressList other;
              Fill(other, {"Anna"});
-             SaveAddressFile(other, path);
+             SaveAddressFile(other, path).Raise();
          },
          true},
         {"another program appended a line", true,
@@ -77,8 +94,28 @@ TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
         {"someone made a file where there was none", false,
          [](const std::string& path) { WriteBytes(path, Lines({"Anna"})); }, true},
         {"someone removed it", true, [](const std::string& path) { ::unlink(path.c_str()); }, false},
+        // A rewrite of the same length with its modification time put back
+        // to the nanosecond (touch -d) leaves the size and that time as
+        // they were; the change time no program can set.
+        {"another program rewrote it to the same length and put its time back", true,
+         [](const std::string& path) {
+             struct stat st{};
+             ASSERT_EQ(::stat(path.c_str(), &st), 0);
+             WriteBytes(path, Lines({"Anna"}));
+             const timespec times[2] = {{0, UTIME_OMIT}, st.st_mtim};
+             ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+             struct stat now{};
+             ASSERT_EQ(::stat(path.c_str(), &now), 0);
+             ASSERT_EQ(now.st_ino, st.st_ino);
+             ASSERT_EQ(now.st_size, st.st_size);
+             ASSERT_EQ(now.st_mtim.tv_sec, st.st_mtim.tv_sec);
+             ASSERT_EQ(now.st_mtim.tv_nsec, st.st_mtim.tv_nsec);
+         },
+         true},
+        // A change of who may read it moves the change time as well: it
+        // cannot be told from a rewrite whose time was put back.
         {"someone changed only who may read it", true,
-         [](const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0640), 0); }, false},
+         [](const std::string& path) { ASSERT_EQ(::chmod(path.c_str(), 0640), 0); }, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -86,12 +123,7 @@ TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
         const std::string path = dir.File("adressen.csv");
         if (c.exists) WriteBytes(path, Lines({"Otto"}));
         AddressList list;
-        FileIdentity seen;
-        try {
-            LoadAddressFile(list, path, SortState{}, nullptr, &seen);
-        } catch (const EInOutError& e) {
-            EXPECT_EQ(e.Code(), 2);
-        }
+        FileIdentity seen = OpenFile(list, path);
         EXPECT_TRUE(seen.Known);
         Fill(list, {"Eva"});
         const std::string mine = Lines(c.exists ? std::vector<std::string>{"Eva", "Otto"} : std::vector<std::string>{"Eva"});
@@ -99,17 +131,17 @@ TEST(ChangedFile, SaveReplacesOnlyTheFileItLastReadOrWrote) {
         const std::string between = ReadBytes(path);
         const FileIdentity before = seen;
 
-        EXPECT_EQ(SaveAddressFile(list, path, seen), !c.asks);
+        EXPECT_EQ(SaveOver(list, path, seen), !c.asks);
         if (c.asks) {
             EXPECT_EQ(ReadBytes(path), between) << "written over";
             EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
             EXPECT_NE(seen, before);
             // Told to go on, the save replaces the file it found.
-            EXPECT_TRUE(SaveAddressFile(list, path, seen));
+            EXPECT_TRUE(SaveOver(list, path, seen));
         }
         EXPECT_EQ(ReadBytes(path), mine);
         // The program's own save is no change for the next one.
-        EXPECT_TRUE(SaveAddressFile(list, path, seen));
+        EXPECT_TRUE(SaveOver(list, path, seen));
     }
 }
 
@@ -121,17 +153,16 @@ TEST(ChangedFile, ItsOwnRewriteInPlaceIsNoChangeAndAnotherOneIs) {
     WriteBytes(path, Lines({"Otto"}));
     ASSERT_EQ(::link(path.c_str(), dir.File("zweiter Name.csv").c_str()), 0);
     AddressList list;
-    FileIdentity seen;
-    LoadAddressFile(list, path, SortState{}, nullptr, &seen);
+    FileIdentity seen = OpenFile(list, path);
     Fill(list, {"Eva"});
-    EXPECT_TRUE(SaveAddressFile(list, path, seen));
-    EXPECT_TRUE(SaveAddressFile(list, path, seen));
+    EXPECT_TRUE(SaveOver(list, path, seen));
+    EXPECT_TRUE(SaveOver(list, path, seen));
     EXPECT_EQ(ReadBytes(dir.File("zweiter Name.csv")), Lines({"Eva", "Otto"}));
 
     AddressList other;
     Fill(other, {"Anna"});
-    SaveAddressFile(other, dir.File("zweiter Name.csv"));  // through the other name
-    EXPECT_FALSE(SaveAddressFile(list, path, seen));
+    SaveAddressFile(other, dir.File("zweiter Name.csv")).Raise();  // through the other name
+    EXPECT_FALSE(SaveOver(list, path, seen));
     EXPECT_EQ(ReadBytes(path), Lines({"Anna"}));
 }
 
@@ -148,8 +179,7 @@ TEST(ChangedFile, TheCheckAndTheWriteAreOneStepUnderTheLock) {
     const std::string path = dir.File("adressen.csv");
     WriteBytes(path, Lines({"Otto"}));
     AddressList list;
-    FileIdentity seen;
-    LoadAddressFile(list, path, SortState{}, nullptr, &seen);
+    FileIdentity seen = OpenFile(list, path);
 
     // Another process saves the same file with the same knowledge of it and
     // holds the lock while it writes; this save starts meanwhile.
@@ -160,8 +190,8 @@ TEST(ChangedFile, TheCheckAndTheWriteAreOneStepUnderTheLock) {
     if (child == 0) {
         SlowWrites slow;
         FileWriter channel(slow);
-        channel.Create(path, seen);
-        const char locked = channel.PendingIOError() == 0 ? 'y' : 'n';
+        const bool expected = channel.Create(path, seen);
+        const char locked = expected && channel.PendingIOError() == kNoError ? 'y' : 'n';
         (void)!::write(ready[1], &locked, 1);
         const std::string line = Lines({"Anna"});
         channel.WriteLine(line.substr(0, line.size() - 2));  // WriteLine adds the line end
@@ -173,7 +203,7 @@ TEST(ChangedFile, TheCheckAndTheWriteAreOneStepUnderTheLock) {
     ASSERT_EQ(locked, 'y');
     Fill(list, {"Eva"});
     const FileIdentity before = seen;
-    EXPECT_FALSE(SaveAddressFile(list, path, seen));
+    EXPECT_FALSE(SaveOver(list, path, seen));
     int status = 0;
     ::waitpid(child, &status, 0);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
@@ -202,7 +232,7 @@ std::string Leftover(const std::string& dir, const std::string& path) {
         KilledBeforeRename calls;
         FileWriter channel(calls);
         try {
-            SaveAddressFile(list, path, channel);
+            SaveAddressFile(list, path, channel).Raise();
         } catch (...) {
         }
         ::_exit(1);
@@ -264,11 +294,67 @@ TEST(Leftovers, ASaveRemovesKilledSavesNewFilesOfItsFileAndNothingElse) {
 
     AddressList list;
     Fill(list, {"Eva"});
-    SaveAddressFile(list, path);
+    SaveAddressFile(list, path).Raise();
     EXPECT_EQ(ReadBytes(path), Lines({"Eva"}));
     const std::vector<std::string> names = FolderNames(dir.Path());
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), stay);
     EXPECT_EQ(ReadBytes(dir.File(".adressen.csv.original")), "mine");
+}
+
+
+// Two names of the longest kind that differ only past the part a hidden
+// name keeps of them (245 bytes).
+struct LongTwins {
+    TempDir dir;
+    const std::string start = std::string(245, 'n');
+    const std::string one = dir.File(start + "eins.csv"), two = dir.File(start + "zwei.csv");
+};
+
+TEST(Leftovers, ASaveKeepsWhatASaveOfANameAlikeLeftBehind) {
+    LongTwins twins;
+    WriteBytes(twins.one, Lines({"Alt"}));
+    WriteBytes(twins.two, Lines({"Alt"}));
+    const std::string theirs = Leftover(twins.dir.Path(), twins.two);
+    ASSERT_EQ(theirs.size(), 255u);
+    AddressList list;
+    Fill(list, {"Eva"});
+    SaveAddressFile(list, twins.one).Raise();
+    const std::vector<std::string> names = FolderNames(twins.dir.Path());
+    EXPECT_TRUE(std::find(names.begin(), names.end(), theirs) != names.end())
+        << "the save of the other name removed its file";
+    // Its own save takes it, as a leftover of its own.
+    SaveAddressFile(list, twins.two).Raise();
+    EXPECT_EQ(FolderNames(twins.dir.Path()).size(), 2u);
+}
+
+TEST(Leftovers, SavesOfTwoNamesAlikeAtTheSameTimeAllSucceed) {
+    // Each save's sweep looks at the other's new file in the moment between
+    // its naming and its rename; it must never take it.
+    LongTwins twins;
+    AddressList lists[2];
+    Fill(lists[0], {"Eins"});
+    Fill(lists[1], {"Zwei"});
+    constexpr int kRounds = 3000;
+    int failures[2] = {0, 0};
+    std::string last[2];
+    const auto saves = [&](int k) {
+        const std::string& path = k == 0 ? twins.one : twins.two;
+        for (int i = 0; i < kRounds; ++i) {
+            const FileResult saved = SaveAddressFile(lists[k], path);
+            if (saved.Done != Reached::All) {
+                ++failures[k];
+                last[k] = EInOutError::MessageFor(saved.Code());
+            }
+        }
+    };
+    std::thread other(saves, 1);
+    saves(0);
+    other.join();
+    EXPECT_EQ(failures[0], 0) << last[0];
+    EXPECT_EQ(failures[1], 0) << last[1];
+    EXPECT_EQ(ReadBytes(twins.one), Lines({"Eins"}));
+    EXPECT_EQ(ReadBytes(twins.two), Lines({"Zwei"}));
+    EXPECT_EQ(FolderNames(twins.dir.Path()).size(), 2u);
 }
 
 }  // namespace

@@ -9,13 +9,13 @@
 using namespace quorvel;
 
 TEST(Errors, MessagesByCode) {
-    const struct { int code; const char* text; } cases[] = {
-        {2, "Datei nicht gefunden"},
-        {3, "Ung\xFCltiger Dateiname"},
-        {4, "Zu viele ge\xF6" "ffnete Dateien"},
-        {5, "Dateizugriff verweigert"},
-        {112, "E/A-Fehler 112"},
-        {32, "E/A-Fehler 32"},
+    const struct { IOCode code; const char* text; } cases[] = {
+        {kFileNotFound, "Datei nicht gefunden"},
+        {kPathNotFound, "Ung\xFCltiger Dateiname"},
+        {kTooManyOpenFiles, "Zu viele ge\xF6" "ffnete Dateien"},
+        {kAccessDenied, "Dateizugriff verweigert"},
+        {kDiskFull, "E/A-Fehler 112"},
+        {kInUse, "E/A-Fehler 32"},
     };
     for (const auto& c : cases) EXPECT_EQ(EInOutError(c.code).Message(), c.text) << c.code;
 }

@@ -27,17 +27,6 @@ using quorvel::test::WriteBytes;
 
 namespace {
 
-std::vector<std::string> ReadLines(const std::string& path) {
-    FileReader ch;
-    ch.OpenRead(path);
-    CheckIO(ch);
-    std::vector<std::string> lines;
-    while (!ch.Eof()) lines.push_back(ch.ReadLine());
-    CheckIO(ch);
-    ch.Close();
-    return lines;
-}
-
 std::string Xs(size_t n) { return std::string(n, 'x'); }
 
 }  // namespace
@@ -74,7 +63,7 @@ TEST(FileChannelReading, LineRules) {
     for (const auto& c : cases) {
         const std::string path = dir.File("f.csv");
         WriteBytes(path, c.bytes);
-        EXPECT_EQ(ReadLines(path), c.lines) << c.name;
+        EXPECT_EQ(quorvel::test::LinesOf(path), c.lines) << c.name;
     }
 }
 
@@ -137,7 +126,7 @@ TEST(FileChannelReading, TwoHalvesReadAtOnceGiveTheLinesOfOneReading) {
         c.change(bytes);
         WriteBytes(path, bytes);
         std::vector<std::string> expected;
-        for (const std::string& line : ReadLines(path))
+        for (const std::string& line : quorvel::test::LinesOf(path))
             expected.push_back(key([&](int i) { return GetField(line, i); }));
         AddressList list;
         FileReader ch;
@@ -250,7 +239,7 @@ void Fill(AddressList& list, size_t n) {
 
 int SaveWith(FileWriter& ch, const std::string& path, const AddressList& list) {
     try {
-        SaveAddressFile(list, path, ch);
+        SaveAddressFile(list, path, ch).Raise();
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();
@@ -442,8 +431,6 @@ size_t ResidentBytes() {
 // bytes are never looked at).
 class HugeLine : public TextReader {
 public:
-    bool Eof() override { return true; }
-    void ReadLineInto(std::string& line) override { line.clear(); }
     void ReadLines(LineSink& sink) override {
         size_t size = 0;
         char* room = sink.Buffer(64, size);

@@ -55,7 +55,7 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
     FillList(lists[1], "B");
     std::string bytes[2];
     for (int k = 0; k < 2; ++k) {
-        SaveAddressFile(lists[k], target);
+        SaveAddressFile(lists[k], target).Raise();
         bytes[k] = ReadBytes(target);
     }
     ASSERT_NE(bytes[0], bytes[1]);
@@ -66,7 +66,7 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
         const pid_t child = ::fork();
         if (child == 0) {
             try {
-                SaveAddressFile(lists[k], target);
+                SaveAddressFile(lists[k], target).Raise();
             } catch (...) {
                 ::_exit(1);
             }
@@ -117,7 +117,7 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
         if (now == bytes[next]) old = next;
     }
     // A save that finishes removes what the killed ones left.
-    SaveAddressFile(lists[1 - old], target);
+    SaveAddressFile(lists[1 - old], target).Raise();
     EXPECT_EQ(ReadBytes(target), bytes[1 - old]);
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"})
         << "the last save left a file or kept a killed one's";
@@ -165,7 +165,7 @@ TEST(KilledSave, InPlaceAtEveryStepLeavesTheOldOrTheNewAtTheNameOrTheOldInTheVis
     const std::string mine = dir.File("adressen (Sicherung).csv"), copy = "adressen (Sicherung 2).csv";
     std::string bytes[2];
     for (int k = 0; k < 2; ++k) {
-        SaveAddressFile(lists[k], target);
+        SaveAddressFile(lists[k], target).Raise();
         bytes[k] = ReadBytes(target);
     }
     WriteBytes(mine, "mine");
@@ -175,7 +175,7 @@ TEST(KilledSave, InPlaceAtEveryStepLeavesTheOldOrTheNewAtTheNameOrTheOldInTheVis
     KillAt counting(-1);
     {
         FileWriter channel(counting);
-        SaveAddressFile(lists[0], target, channel);
+        SaveAddressFile(lists[0], target, channel).Raise();
     }
     ASSERT_GT(counting.calls, 20);
 
@@ -190,7 +190,7 @@ TEST(KilledSave, InPlaceAtEveryStepLeavesTheOldOrTheNewAtTheNameOrTheOldInTheVis
                 KillAt calls(at);
                 FileWriter channel(calls);
                 try {
-                    SaveAddressFile(lists[next], target, channel);
+                    SaveAddressFile(lists[next], target, channel).Raise();
                 } catch (...) {
                     ::_exit(1);
                 }

@@ -53,11 +53,21 @@ public:
         ++measured;
         for (int b = 0; b < 256; ++b) advances[static_cast<size_t>(b)] = Advance(static_cast<char>(b));
     }
-    // In 64ths of a pixel.
-    static int32_t Advance(char ch) { return ch == '|' ? 64 : ch == '.' ? 160 : 640; }
+    // In 64ths of a pixel. '~' has none (a byte a font draws as nothing),
+    // and '^' one below zero, as a broken font may measure it.
+    static int32_t Advance(char ch) {
+        switch (ch) {
+        case '|': return 64;
+        case '.': return 160;
+        case '~': return 0;
+        case '^': return -640;
+        default: return 640;
+        }
+    }
+    // The width the page shows for a text: nothing goes back to the left.
     static int Width(std::string_view text) {
         int64_t sum = 0;
-        for (char ch : text) sum += Advance(ch);
+        for (char ch : text) sum += std::max(Advance(ch), 0);
         return AdvancePixels(sum);
     }
     // Text drawn right where the previous text on the line ended continues
@@ -154,6 +164,15 @@ TEST(PrintLayout, Rules) {
          {{{0, 0, "|"}, {0, 52, "."}}}},
         {"x moves by the run's rounded width (2.5 -> 3)", 5, {".\r.."},
          {{{0, 0, "."}, {0, 52, ".."}}}},
+        // 64 bytes of advance 0 would be a whole pixel if each counted for
+        // the least bit.
+        {"bytes of advance 0 take no room: the line still holds ten letters", 100,
+         {"abcde" + std::string(64, '~') + "fghij", "k"},
+         {{{0, 0, "abcde" + std::string(64, '~') + "fghij"}, {0, 52, "k"}}}},
+        {"bytes of advance 0 move nothing on", 1000, {"ab" + std::string(64, '~') + "\rc"},
+         {{{0, 0, "ab" + std::string(64, '~') + "c"}}}},
+        {"a byte measured below 0 counts as 0: nothing is drawn back over", 1000, {"ab^^\rc", "^^x"},
+         {{{0, 0, "ab^^c"}, {0, 52, "^^x"}}}},
     };
     ExpectPages(cases, Print);
 }

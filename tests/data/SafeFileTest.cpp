@@ -38,6 +38,7 @@
 #include "Errors.h"
 #include "FileChannel.h"
 #include "ListLoader.h"
+#include "NamesBeside.h"
 #include "SafeFile.h"
 #include "TestEntries.h"
 #include "TestFiles.h"
@@ -89,7 +90,7 @@ TEST(HiddenName, OtherFilesStayAndEveryValidNameSaves) {
             ASSERT_EQ(::mkdir(dir.File(hidden).c_str(), 0755), 0);
             WriteBytes(dir.File(hidden + "/inside"), "mine");
         }
-        EXPECT_NO_THROW(SaveAddressFile(list, target));
+        EXPECT_NO_THROW(SaveAddressFile(list, target).Raise());
         EXPECT_EQ(ReadBytes(target), Joined(list));
         std::vector<std::string> expected{name};
         if (c.planted != 0) expected.push_back(hidden);
@@ -115,7 +116,7 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
             int failed = 0;
             for (int i = 0; i < kSaves; ++i) {
                 try {
-                    SaveAddressFile(lists[k], target);
+                    SaveAddressFile(lists[k], target).Raise();
                 } catch (const EInOutError&) {
                     ++failed;
                 }
@@ -139,7 +140,7 @@ TEST(HiddenName, SavesOfOneFileAtTheSameTimeAllSucceed) {
 int SaveCode(const AddressList& list, const std::string& path, SystemCalls& calls = SystemCalls::Plain()) {
     try {
         FileWriter channel(calls);
-        SaveAddressFile(list, path, channel);
+        SaveAddressFile(list, path, channel).Raise();
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();
@@ -149,7 +150,7 @@ int SaveCode(const AddressList& list, const std::string& path, SystemCalls& call
 int OpenCode(const std::string& path) {
     try {
         AddressList list;
-        LoadAddressFile(list, path, SortState{});
+        LoadAddressFile(list, path, SortState{}).Raise();
         return 0;
     } catch (const EInOutError& e) {
         return e.Code();
@@ -500,7 +501,7 @@ TEST(TakingTurns, TwoSavesAtOnceLeaveOneWholeListEveryRound) {
                     FileWriter channel(slow);
                     char result = '1';
                     try {
-                        SaveAddressFile(lists[k], target, channel);
+                        SaveAddressFile(lists[k], target, channel).Raise();
                     } catch (const EInOutError&) {
                         result = '0';
                     }
@@ -632,7 +633,7 @@ TEST(Targets, LinkChainsLongerThanTheSystemFollowsAreRefusedUntouched) {
             EXPECT_TRUE(S_ISLNK(st.st_mode)) << "link " << i << " was replaced";
         }
     }
-    EXPECT_EQ(EInOutError(40).Message(), "E/A-Fehler 40");
+    EXPECT_EQ(EInOutError(static_cast<IOCode>(ELOOP)).Message(), "E/A-Fehler 40");
 }
 
 TEST(Targets, NamesBesideShowAmongTheAddressFiles) {
@@ -650,7 +651,7 @@ TEST(Targets, NamesBesideShowAmongTheAddressFiles) {
         {"/d/.liste", 1, "/d/.liste (Sicherung).csv"},
         {"/d/" + std::string(255, 'x'), 12, "/d/" + std::string(255 - 19, 'x') + " (Sicherung 12).csv"},
     };
-    for (const auto& c : cases) EXPECT_EQ(NameBeside(c.path, "Sicherung", c.number), c.name);
+    for (const auto& c : cases) EXPECT_EQ(NameBeside(c.path, "Sicherung", c.number, ".csv"), c.name);
 }
 
 TEST(Targets, ANewFileNeverReplacesAnything) {
@@ -664,8 +665,8 @@ TEST(Targets, ANewFileNeverReplacesAnything) {
     ASSERT_EQ(::chmod(like.c_str(), 0640), 0);
     const auto code = [&](const std::string& path, const std::string& accessLike) {
         try {
-            SaveNewAddressFile(list, path, accessLike);
-            return 0;
+            SaveNewAddressFile(list, path, accessLike).Raise();
+            return kNoError;
         } catch (const EInOutError& e) {
             return e.Code();
         }
@@ -802,7 +803,7 @@ TEST(Targets, ANewFileGetsEveryEntryOfALongAccessList) {
         GTEST_SKIP() << "no access lists on this file system: " << std::strerror(errno);
     AddressList list;
     FillList(list, "N", 3);
-    SaveNewAddressFile(list, path, like);
+    SaveNewAddressFile(list, path, like).Raise();
     const auto attributes = Attributes(path);
     const auto found = attributes.find("system.posix_acl_access");
     ASSERT_NE(found, attributes.end());

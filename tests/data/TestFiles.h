@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include "FileChannel.h"
+#include "LineCollector.h"
+
 namespace quorvel::test {
 
 // A fresh folder under the system's temp folder, removed afterwards.
@@ -54,6 +57,20 @@ inline std::vector<std::string> FolderNames(const std::string& dir) {
     }
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The lines of a file as a channel's read hands them over, through one
+// reader (a sink without a second half): the line rules applied once from
+// the start to the end. Empty, and a failure of the test, when the file
+// cannot be read.
+inline std::vector<std::string> LinesOf(const std::string& path, SystemCalls& calls = SystemCalls::Plain()) {
+    CollectedLines sink;
+    FileReader channel(calls);
+    channel.OpenRead(path);
+    channel.ReadLines(sink);
+    channel.Close();
+    EXPECT_EQ(channel.TakeIOError(), kNoError) << path;
+    return sink.lines;
 }
 
 }  // namespace quorvel::test

@@ -31,10 +31,10 @@ protected:
     // must show and the bytes a save must write.
     static std::string Resaved(const QString& path, size_t* rows) {
         quorvel::AddressList list;
-        quorvel::LoadAddressFile(list, path.toStdString(), quorvel::SortState{});
+        quorvel::LoadAddressFile(list, path.toStdString(), quorvel::SortState{}).Raise();
         *rows = list.Count();
         const std::string out = path.toStdString() + ".expected";
-        quorvel::SaveAddressFile(list, out);
+        quorvel::SaveAddressFile(list, out).Raise();
         std::string bytes = ReadBytes(QString::fromStdString(out));
         QFile::remove(QString::fromStdString(out));
         return bytes;
@@ -164,7 +164,7 @@ TEST_F(HostileFiles, NamesThatCannotBeReadKeepTheList) {
         EXPECT_EQ(ErrorOf("FileOpenCmd", {Click(QStringLiteral("&Ja")), Type(Path(u.name), false)}), u.message);
         EXPECT_EQ(Column(0), shown);
         EXPECT_TRUE(Doc().Modified);
-        EXPECT_EQ(Doc().FileName, Path(u.name).toStdString());
+        EXPECT_EQ(Doc().FileName, Path("start.csv").toStdString());
     }
 }
 

@@ -51,7 +51,7 @@ int Window(int argc, char** argv, const char* file, bool change) {
     QCoreApplication::setApplicationName(
         quorvel::ApplicationTitle(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
     TAddressForm form;
-    quorvel::RescueOnSignals(form);
+    quorvel::RescueOnSignals(form, {form.Addresses(), CurrentDocument()});
     form.show();
     ModalScript script;
     if (std::string(file) != "-") {

@@ -134,13 +134,12 @@ TEST(ApplicationTitle, ComesFromTheFileName) {
         EXPECT_EQ(quorvel::ApplicationTitle(QLatin1String(c.file)), QLatin1String(c.title)) << c.file;
 }
 
-TEST_F(MainWindowTest, GuardShowsErrorsAndSwallowsAborts) {
+TEST_F(MainWindowTest, GuardShowsErrors) {
     QString title, text;
     script_->Then(Read(&title, &text));
     quorvel::RunGuarded(form_.get(), [] { throw quorvel::EConvertError("'31.02.80' ist kein g\xFCltiges Datum"); });
     EXPECT_EQ(title, "Quorvel");
     EXPECT_EQ(text, QString::fromUtf8("'31.02.80' ist kein g\xC3\xBCltiges Datum."));
-    quorvel::RunGuarded(form_.get(), [] { throw quorvel::EAbort(); });  // no box: the script would record it
 }
 
 TEST_F(MainWindowTest, OpenPlacesTheRowsByThePreviousOrderAndResetsTheState) {
@@ -159,7 +158,7 @@ TEST_F(MainWindowTest, OpenPlacesTheRowsByThePreviousOrderAndResetsTheState) {
     EXPECT_EQ(Column(0), QStringList({"adler", "Zander", QString::fromUtf8("M\xC3\xBCller"), "Maier"}));
 }
 
-TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRows) {
+TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRowsAndTheirName) {
     OpenSample();
     ClickHeader(3);
     QString title, text;
@@ -171,8 +170,8 @@ TEST_F(MainWindowTest, OpeningAMissingFileShowsTheErrorBoxAndKeepsTheRows) {
     EXPECT_EQ(text, "Datei nicht gefunden.");
     EXPECT_EQ(icon, QMessageBox::Critical);
     EXPECT_EQ(list_->model()->rowCount(), 4);
-    EXPECT_EQ(Doc().FileName, Path("missing.csv").toStdString());
-    EXPECT_EQ(Doc().SortColumn, 3);  // the failure skipped the reset
+    EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());  // as if Open was cancelled
+    EXPECT_EQ(Doc().SortColumn, 3);
 }
 
 TEST_F(MainWindowTest, HeaderClicksSortAndFlip) {

@@ -31,7 +31,7 @@ TEST(PrintServer, DocumentRefusedPartWayGivesTheServersReason) {
         const std::string csv = dir.filePath("in.csv").toStdString();
         ASSERT_TRUE(quorvel::bench::WriteAddressFile(csv, 5000));
         AddressList list;
-        LoadAddressFile(list, csv, SortState{});
+        LoadAddressFile(list, csv, SortState{}).Raise();
         AddressPrinter printer;
         std::string message = "(printed)";
         try {

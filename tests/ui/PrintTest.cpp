@@ -161,6 +161,81 @@ TEST(Print, PrinterThatCannotBeOpened) {
     EXPECT_FALSE(unwritable.Busy());
 }
 
+// A disk that fills up under a print into a file: the writes fail from the
+// `failFrom`th on, or the close reports what it could not write.
+struct FullDisk : SystemCalls {
+    int failFrom = -1;  // -1: no write fails
+    bool takesNothing = false;  // a failing write takes nothing and says no reason
+    int closeError = 0;
+    int writes = 0;
+    long Write(int fd, const char* buf, size_t n) override {
+        if (failFrom >= 0 && writes >= failFrom) {
+            if (takesNothing) return 0;
+            errno = ENOSPC;
+            return -1;
+        }
+        ++writes;
+        return SystemCalls::Write(fd, buf, n);
+    }
+    int Close(int fd) override {
+        const int result = SystemCalls::Close(fd);
+        if (closeError == 0) return result;
+        errno = closeError;
+        return -1;
+    }
+};
+
+TEST(Print, AFileThatCannotBeWrittenOrClosedSaysSoAndGoes) {
+    const struct {
+        const char* what;
+        int failFrom;
+        bool takesNothing;
+        int closeError;
+        std::string message;
+    } cases[] = {
+        {"the first write", 0, false, 0, "E/A-Fehler 112"},
+        {"a later write", 2, false, 0, "E/A-Fehler 112"},
+        {"a write that takes nothing", 1, true, 0, "E/A-Fehler 112"},
+        {"the close, for want of room", -1, false, ENOSPC, "E/A-Fehler 112"},
+        {"the close, for the device", -1, false, EIO, "E/A-Fehler 1117"},
+    };
+    AddressList list;
+    Fill(list, 300);  // several pages: several writes
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.pdf");
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(path);
+        FullDisk disk;
+        disk.failFrom = c.failFrom;
+        disk.takesNothing = c.takesNothing;
+        disk.closeError = c.closeError;
+        std::string message = "(printed)";
+        try {
+            PdfSurface surface(printer, disk);
+            PrintAddresses(list, surface);
+        } catch (const EInOutError& e) {
+            message = e.Message();
+        }
+        EXPECT_EQ(message, c.message);
+        EXPECT_FALSE(QFile::exists(path)) << "a cut-off file is left";
+    }
+    // The same disk with room prints the whole job.
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("out.pdf"));
+    FullDisk room;
+    {
+        PdfSurface surface(printer, room);
+        PrintAddresses(list, surface);
+    }
+    EXPECT_GT(room.writes, 0);
+    EXPECT_GT(PdfPages(dir.filePath("out.pdf")), 1);
+}
+
 TEST(Print, FirstChoiceIsKeptForTheRun) {
     QTemporaryDir dir;
     PdfPrinter printer(dir.filePath("out.pdf"));
@@ -350,7 +425,7 @@ TEST(Print, JobIsSmallAndSound) {
         const std::string csv = dir.filePath("in.csv").toStdString();
         ASSERT_TRUE(quorvel::bench::WriteAddressFile(csv, c.entries));
         AddressList list;
-        LoadAddressFile(list, csv, SortState{});
+        LoadAddressFile(list, csv, SortState{}).Raise();
         list.StoreEntry(list.AppendEmpty(), LigatureEntry(), SortState{});
         PdfPrinter printer(path);
         printer.Print(list);
