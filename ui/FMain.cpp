@@ -74,7 +74,7 @@ QString GermanShortcutText(const QKeySequence& shortcut) {
 
 const quorvel::DocumentState& CurrentDocument() { return Document; }
 
-TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
+TAddressForm::TAddressForm(QWidget* parent, quorvel::DateSettings dates) : QMainWindow(parent) {
     InitResources();
     setObjectName(QStringLiteral("AddressForm"));
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -111,7 +111,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     // need them. Their state lives for the run only.
     quorvel::KeepNoQtSettings();
     // The dialogs come after the window, as its own.
-    DataForm = new TDataForm(this);
+    DataForm = new TDataForm(this, std::move(dates));
     AboutBox = new TAboutBox(this);
     FormCreate();
     connect(qApp, &QGuiApplication::commitDataRequest, this, &TAddressForm::CommitData);
@@ -401,7 +401,8 @@ bool TAddressForm::ConfirmDiscardChanges() {
     yes->setObjectName(QStringLiteral("Yes"));
     no->setObjectName(QStringLiteral("No"));
     cancel->setObjectName(QStringLiteral("Cancel"));
-    box.setDefaultButton(yes);
+    // Enter out of habit keeps the work: "&Nein" saves it.
+    box.setDefaultButton(no);
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == yes) return true;

@@ -46,17 +46,15 @@ void Listen(QAccessibleEvent* event) {
 class KeyboardTest : public MainWindowHarness {
 protected:
     void SetUp() override {
+        today_ = QDate(2015, 2, 11);
         MainWindowHarness::SetUp();
         heard = &events_;
         previous_ = QAccessible::installUpdateHandler(Listen);
         WriteBytes(Path("adressen.csv"), "Alpha,A,,,,,,\r\nBeta,B,,,,,,\r\nGamma,C,,,,,,\r\n");
-        savedToday_ = TDataForm::Today;
-        TDataForm::Today = [] { return QDate(2015, 2, 11); };
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(previous_);
         heard = nullptr;
-        TDataForm::Today = savedToday_;
         MainWindowHarness::TearDown();
     }
     // Qt tells assistive tools of changes only while one listens on the
@@ -104,7 +102,6 @@ protected:
 
     std::vector<Heard> events_;
     QAccessible::UpdateHandler previous_ = nullptr;
-    std::function<QDate()> savedToday_;
 };
 
 // A user answers a window once it has the keyboard, not before.

@@ -82,12 +82,8 @@ const QDate kToday(2024, 6, 15);
 class EntryCommands : public MainWindowHarness {
 protected:
     void SetUp() override {
+        today_ = kToday;
         MainWindowHarness::SetUp();
-        TDataForm::Today = [] { return kToday; };
-    }
-    void TearDown() override {
-        MainWindowHarness::TearDown();
-        TDataForm::Today = savedToday_;
     }
     // A new document with the rows of `file`, read in name order.
     void Fresh(const std::string& file = kPeople) {
@@ -113,8 +109,6 @@ protected:
         ClickRow(Column(0).indexOf(QLatin1String(name)));
         ASSERT_EQ(SelectedName(), name);
     }
-
-    std::function<QDate()> savedToday_ = TDataForm::Today;
 };
 
 TEST_F(EntryCommands, AddPlacesTheNewRowAndLeavesTheSelectionAlone) {

@@ -262,7 +262,7 @@ TEST_F(MainWindowTest, DiscardPromptAnswers) {
         bool fileWritten;  // the file holds three rows
     } cases[] = {
         {"Ja", {Click("&Ja")}, true, true, false},
-        {"Enter", {Press(Qt::Key_Return)}, true, true, false},
+        {"Enter saves", {Press(Qt::Key_Return)}, true, true, true},
         {"Abbrechen", {Click("Abbrechen")}, true, false, false},
         {"Esc", {Press(Qt::Key_Escape)}, true, false, false},
         {"Nein, saved", {Click("&Nein")}, true, true, true},
@@ -294,7 +294,7 @@ TEST_F(MainWindowTest, DiscardPromptAnswers) {
         EXPECT_EQ(text, QString::fromUtf8("Sollen alle \xC3\x84nderungen verworfen werden?")) << c.what;
         EXPECT_EQ(icon, QMessageBox::Warning) << c.what;
         EXPECT_EQ(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"})) << c.what;
-        EXPECT_EQ(defaultButton, "&Ja") << c.what;
+        EXPECT_EQ(defaultButton, "&Nein") << c.what;
         EXPECT_EQ(list_->model()->rowCount(), c.goesOn ? 0 : 3) << c.what;
         EXPECT_EQ(Doc().Modified, !c.goesOn) << c.what;
         EXPECT_EQ(Doc().FileName.empty(), c.goesOn || !c.named) << c.what;
