@@ -99,8 +99,12 @@ void BirthdayEdit::keyPressEvent(QKeyEvent* event) {
             if (plainText || key == Qt::Key_Left || key == Qt::Key_Right) return event->accept();
             return QDateEdit::keyPressEvent(event);
         }
-        // A change starts from today, at the first part.
-        setDate(today_());
+        // A change starts from today, at the first part; the change itself
+        // is what is told, from no date to the one it makes.
+        {
+            const QSignalBlocker quiet(this);
+            setDate(today_());
+        }
         SelectPart(0);
         ForgetTyped();
     }

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -361,6 +362,10 @@ void TAddressForm::CreateList() {
     // The list has the keyboard focus whenever the window is activated.
     quorvel::EventHook::Install(this, [this](QEvent* event) {
         if (event->type() == QEvent::WindowActivate) {
+            // A rename the error box refused keeps the keyboard in its
+            // editor, which lies inside the list.
+            auto* editor = qobject_cast<QLineEdit*>(focusWidget());
+            if (editor && editor->isVisible() && LVAddressen->isAncestorOf(editor)) return false;
             LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
             // Assistive tools hear the current row, not only the list's name.
             quorvel::TellCurrentItem(LVAddressen);
