@@ -134,12 +134,6 @@ std::string_view GetField(std::string_view line, int n) {
     return line.substr(start, ends[n] - start);
 }
 
-size_t FirstUnkeptByte(std::string_view field) {
-    for (size_t i = 0; i < field.size(); ++i)
-        if (field[i] == ',' || static_cast<unsigned char>(field[i]) < 0x20) return i;
-    return std::string_view::npos;
-}
-
 void WriteAddresses(const AddressList& list, TextWriter& channel) {
     const size_t n = list.Count();
     std::string_view line;

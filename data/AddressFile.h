@@ -29,12 +29,6 @@ std::string_view GetField(std::string_view line, int n);
 // it (past the line's end); pieces after the last field are never used.
 void SplitFields(const char* text, size_t length, size_t (&ends)[FieldCount]);
 
-// The position of the first byte in a field's text that the file cannot
-// give back as it was written, or npos: a comma would split the field in
-// two, a line end would end the line, a 0x1A at a line's start ends the
-// data; no byte below 0x20 (a tab among them) belongs in an address.
-size_t FirstUnkeptByte(std::string_view field);
-
 // Writes every entry, in display order, as one line to a channel open for
 // writing; checks the pending I/O error after each line.
 void WriteAddresses(const AddressList& list, TextWriter& channel);

@@ -87,7 +87,7 @@ Date StrToDate(std::string_view text, DateOrder order, char separator, int curre
         }
         // A birthday lies in the past: a year of one or two digits is the
         // one of the 100 years ending with this year that ends in them.
-        if (yearDigits <= 2) year = currentYear - ((currentYear - year) % 100 + 100) % 100;
+        if (yearDigits <= 2) year = YearOfTwoDigits(year, currentYear);
         s.Separator(separator);  // one trailing separator is allowed
     } else {
         year = currentYear;
@@ -103,6 +103,8 @@ Date StrToDate(std::string_view text, DateOrder order, char separator, int curre
     if (!s.AtEnd() || !IsValidDate(year, month, day)) throw fail();
     return Date{year, month, day};
 }
+
+int YearOfTwoDigits(int year, int currentYear) { return currentYear - ((currentYear - year) % 100 + 100) % 100; }
 
 std::string DateToBirthday(const Date& date) {
     char out[9];

@@ -28,6 +28,10 @@ DateOrder DateOrderFromFormat(std::string_view shortDateFormat);
 // Throws EConvertError "'<text>' ist kein gültiges Datum".
 Date StrToDate(std::string_view text, DateOrder order, char separator, int currentYear);
 
+// A year written with one or two digits (0..99): the one of the 100 years
+// ending with `currentYear` that ends in them, as a birthday lies in the past.
+int YearOfTwoDigits(int year, int currentYear);
+
 // "dd.mm.yy", always with full stops.
 std::string DateToBirthday(const Date& date);
 

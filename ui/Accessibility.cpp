@@ -7,6 +7,7 @@
 #include <QAccessibleWidget>
 #include <QCalendarWidget>
 #include <QDate>
+#include <QHash>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPointer>
@@ -30,22 +31,75 @@ QAccessibleInterface* FrameFactory(const QString& className, QObject* object) {
 
 const char* const kDaysOf = "quorvelDaysOf";
 
-// The grid of days as one focusable text: the date that has the focus.
+// One day of the calendar, named by its date. Each day is an object of its
+// own, so a screen reader takes the focus moving to it as news (one object
+// told again it drops as a duplicate), and an item of a list, whose name it
+// speaks (a label's changes it does not).
+class CalendarDay : public QAccessibleInterface {
+public:
+    CalendarDay(QAccessibleInterface* days, QDate date) : days_(days), date_(date) {}
+    bool isValid() const override { return days_->isValid(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override { return days_->window(); }
+    QList<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override { return days_; }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override { return t == QAccessible::Name ? SpokenDate(date_) : QString(); }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override { return days_->rect(); }
+    QAccessible::Role role() const override { return QAccessible::ListItem; }
+    QAccessible::State state() const override {
+        QAccessible::State s;
+        s.focusable = s.selectable = true;
+        s.focused = s.selected = days_->focusChild() == this;
+        return s;
+    }
+
+private:
+    QAccessibleInterface* days_;
+    QDate date_;
+};
+
+// The grid of days as a list named by the month shown, whose one item is
+// the day that has the focus.
 class CalendarDays : public QAccessibleWidget {
 public:
     CalendarDays(QWidget* grid, QCalendarWidget* calendar)
-        : QAccessibleWidget(grid, QAccessible::StaticText), calendar_(calendar) {}
+        : QAccessibleWidget(grid, QAccessible::List), calendar_(calendar) {}
+    ~CalendarDays() override {
+        for (const QAccessible::Id id : std::as_const(days_)) QAccessible::deleteAccessibleInterface(id);
+    }
     QString text(QAccessible::Text t) const override {
-        if (t == QAccessible::Name && calendar_) return SpokenDate(calendar_->selectedDate());
+        if (t == QAccessible::Name && calendar_)
+            return QLocale(QLocale::German, QLocale::Germany).toString(calendar_->selectedDate(), QStringLiteral("MMMM yyyy"));
         return QAccessibleWidget::text(t);
     }
     // Qt tells of the focus moving to a day as of a cell of the grid, by
-    // its number; the cell stands for the grid itself, which speaks the date.
-    QAccessibleInterface* child(int) const override { return const_cast<CalendarDays*>(this); }
-    int childCount() const override { return 0; }
+    // its place; it is the day that has the focus.
+    QAccessibleInterface* child(int) const override {
+        if (!calendar_) return nullptr;
+        const QDate date = calendar_->selectedDate();
+        auto found = days_.constFind(date);
+        if (found == days_.cend())
+            found = days_.insert(date, QAccessible::registerAccessibleInterface(
+                                           new CalendarDay(const_cast<CalendarDays*>(this), date)));
+        return QAccessible::accessibleInterface(*found);
+    }
+    int childCount() const override { return calendar_ ? 1 : 0; }
+    int indexOfChild(const QAccessibleInterface* child) const override {
+        return child && child == focusChild() ? 0 : -1;
+    }
+    QAccessibleInterface* focusChild() const override { return child(0); }
 
 private:
     QPointer<QCalendarWidget> calendar_;
+    mutable QHash<QDate, QAccessible::Id> days_;  // made as the focus reaches them, kept while the grid is
 };
 
 QAccessibleInterface* DaysFactory(const QString&, QObject* object) {
@@ -187,11 +241,6 @@ void SpeakDaysAsDates(QCalendarWidget* calendar) {
     // this one.
     if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(grid))
         QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
-    QObject::connect(calendar, &QCalendarWidget::selectionChanged, grid, [grid] {
-        if (!QAccessible::isActive()) return;
-        QAccessibleEvent event(grid, QAccessible::NameChanged);
-        QAccessible::updateAccessibility(&event);
-    });
 }
 
 AccessibleFrame::AccessibleFrame(QAccessible::Role role, QWidget* parent) : QFrame(parent), role_(role) {

@@ -38,9 +38,11 @@ void TellCurrentItem(QAbstractItemView* view);
 QString SpokenDate(const QDate& date);
 
 // The grid of days in `calendar` speaks the day that has the focus as a
-// date with its month and year ("11. Februar 2015"). To Qt's own
-// accessibility the grid is a table of bare day numbers, which a screen
-// reader reads a whole week at a time as the focus moves from row to row.
+// date with its month and year ("11. Februar 2015"): a list, named by the
+// month, whose item is the day, one object for each day the focus reaches.
+// To Qt's own accessibility the grid is a table of bare day numbers, which
+// a screen reader reads a whole week at a time as the focus moves from row
+// to row.
 void SpeakDaysAsDates(QCalendarWidget* calendar);
 
 // Every line edit of the run (the data dialog's boxes and the birthday

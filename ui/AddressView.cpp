@@ -9,7 +9,7 @@
 
 #include "AddressEntry.h"
 #include "ErrorBox.h"
-#include "FData.h"
+#include "RefusedInput.h"
 
 namespace quorvel {
 
@@ -72,22 +72,44 @@ bool AddressView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* ev
     return QTableView::edit(index, trigger, event);
 }
 
+void AddressView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) {
+    auto* names = dynamic_cast<NameDelegate*>(itemDelegate());
+    const NameDelegate::Refusal refused = names ? names->TakeRefusal() : NameDelegate::Refusal();
+    auto* line = qobject_cast<QLineEdit*>(editor);
+    if (hint == QAbstractItemDelegate::RevertModelCache || !line || refused.editor != editor)
+        return QTableView::closeEditor(editor, hint);
+    // The row being renamed stays the current one (a click on another row
+    // would have moved on), and the user sees which character it is, as in
+    // the data dialog.
+    if (refused.index.isValid() && currentIndex().row() != refused.index.row())
+        selectionModel()->setCurrentIndex(refused.index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    line->setFocus(Qt::OtherFocusReason);
+    line->setSelection(refused.at, refused.length);
+}
+
 QWidget* NameDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                                     const QModelIndex& index) const {
     QWidget* editor = QStyledItemDelegate::createEditor(parent, option, index);
-    if (auto* line = qobject_cast<QLineEdit*>(editor)) line->setMaxLength(std::numeric_limits<int>::max());
+    if (auto* line = qobject_cast<QLineEdit*>(editor)) {
+        line->setMaxLength(std::numeric_limits<int>::max());
+        TakeBreaksAsSpaces(line);
+    }
     return editor;
 }
 
 void NameDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const {
     auto* line = qobject_cast<QLineEdit*>(editor);
     if (line && line->text() != index.data(Qt::EditRole).toString()) {
+        qsizetype at = 0, length = 0;
         bool refused = true;
         RunGuarded(editor->window(), [&] {
-            CheckFieldText(kFields[FieldName].Caption, line->text());
+            CheckFieldText(kFields[FieldName].Caption, line->text(), &at, &length);
             refused = false;
         });
-        if (refused) return;
+        if (refused) {
+            refusal_ = Refusal{editor, index, int(at), int(length)};
+            return;
+        }
     }
     QStyledItemDelegate::setModelData(editor, model, index);
 }

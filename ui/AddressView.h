@@ -2,8 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's list view and its in-place editor of the name.
+#include <QPersistentModelIndex>
+#include <QPointer>
 #include <QStyledItemDelegate>
 #include <QTableView>
+#include <utility>
 
 namespace quorvel {
 
@@ -19,6 +22,9 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
+    // A name the delegate refused keeps its editor open, with the typed
+    // text and the refused character selected; Esc still cancels.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 private:
     bool doubleClicked_ = false;
@@ -31,8 +37,19 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     // A name the address file cannot keep is refused with the error box and
-    // changes nothing, as a cancelled rename does.
+    // changes nothing; the view keeps the editor open.
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // The editor whose name was refused last (once): the view keeps it open.
+    struct Refusal {
+        QPointer<QWidget> editor;
+        QPersistentModelIndex index;
+        int at = 0, length = 0;  // the refused character in the editor's text
+    };
+    Refusal TakeRefusal() const { return std::exchange(refusal_, Refusal()); }
+
+private:
+    mutable Refusal refusal_;
 };
 
 }  // namespace quorvel

@@ -20,9 +20,16 @@ std::string MessageFromLocal8Bit(const char* what) {
     return ToCp1252(QString::fromLocal8Bit(what));
 }
 
-void ShowErrorBox(QWidget* parent, const std::string& message) {
-    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(),
-                    FromCp1252(ErrorBoxText(message)), QMessageBox::Ok, parent);
+ERefusedInput::ERefusedInput(const QString& text) : EInputError(ToCp1252(text)), text_(text) {}
+
+void ShowErrorBox(QWidget* parent, const std::string& message) { ShowErrorText(parent, FromCp1252(message)); }
+
+void ShowErrorText(QWidget* parent, const QString& message) {
+    // The full-stop rule looks at the last character's byte.
+    const std::string bytes = ToCp1252(message);
+    const QString text = ErrorBoxText(bytes).size() > bytes.size() ? message + QLatin1Char('.') : message;
+    QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                    parent);
     box.setObjectName(QStringLiteral("ErrorBox"));
     box.setTextFormat(Qt::PlainText);  // a file name with "<" must not turn into markup
     // Its caption stays "OK" in every language Qt's own texts may speak.

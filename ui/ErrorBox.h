@@ -28,6 +28,22 @@ QString ApplicationTitle(const QString& executableFileName);
 // rule applied. Returns when the user closes it.
 void ShowErrorBox(QWidget* parent, const std::string& message);
 
+// The same for a message that names characters Windows-1252 lacks.
+void ShowErrorText(QWidget* parent, const QString& message);
+
+// Text typed into a field that the address file cannot keep, with a German
+// message that shows the refused character as it is (which Windows-1252
+// may lack): the error box shows Text(); Message() says the same in
+// Windows-1252, with "?" where a character is lacking.
+class ERefusedInput : public EInputError {
+public:
+    explicit ERefusedInput(const QString& text);
+    const QString& Text() const noexcept { return text_; }
+
+private:
+    QString text_;
+};
+
 // A library's message (in the locale's 8-bit encoding) as Windows-1252.
 std::string MessageFromLocal8Bit(const char* what);
 
@@ -38,6 +54,8 @@ void RunGuarded(QWidget* parent, F&& handler) noexcept {
     try {
         try {
             std::forward<F>(handler)();
+        } catch (const ERefusedInput& e) {
+            ShowErrorText(parent, e.Text());
         } catch (const Error& e) {
             ShowErrorBox(parent, e.Message());
         } catch (const std::bad_alloc&) {

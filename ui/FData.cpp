@@ -15,32 +15,23 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionComboBox>
-#include <QTimer>
 #include <algorithm>
 #include <limits>
 #include <type_traits>
 #include <utility>
 
 #include "Accessibility.h"
-#include "AddressFile.h"
 #include "Birthday.h"
+#include "BirthdayEdit.h"
 #include "Cp1252.h"
 #include "ErrorBox.h"
 #include "Errors.h"
 #include "EventHook.h"
 #include "LongFields.h"
+#include "RefusedInput.h"
 #include "ScreenFit.h"
 
-std::function<QString()> TDataForm::ShortDateFormat = [] {
-    return QLocale::system().dateFormat(QLocale::ShortFormat);
-};
-std::function<QDate()> TDataForm::Today = [] { return QDate::currentDate(); };
-
 namespace {
-
-// The range the picker accepts; anything outside is refused, not clamped.
-const QDate PickerMin(1601, 1, 1);
-const QDate PickerMax(9999, 12, 31);
 
 bool IsEnter(const QKeyEvent* event) {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
@@ -80,61 +71,13 @@ QString FourDigitYears(const QString& format) {
     return out;
 }
 
-// What a refused character is called in the message.
-QString ControlName(char16_t c) {
-    const QString code = QString::asprintf("U+%04X", unsigned(c));
-    switch (c) {
-    case u'\t': return QStringLiteral("ein Tabulator (%1)").arg(code);
-    case u'\n':
-    case u'\r': return QStringLiteral("ein Zeilenumbruch (%1)").arg(code);
-    case 0x1A: return QStringLiteral("Strg+Z (%1)").arg(code);
-    default: return code;
-    }
-}
-
 }  // namespace
 
-void quorvel::CheckFieldText(const char* caption, const QString& text, qsizetype* at) {
-    const qsizetype unencodable = FirstUnencodable(text);
-    const std::string bytes = ToCp1252(unencodable < 0 ? text : text.left(unencodable));
-    const size_t unkept = FirstUnkeptByte(bytes);
-    if (unkept == std::string::npos && unencodable < 0) return;
-    const QString field = QString::fromUtf16(u"Das Feld \u201E%1\u201C enth\u00E4lt ").arg(FromCp1252(caption));
-    QString message;
-    qsizetype where = 0;
-    if (unkept != std::string::npos) {
-        where = static_cast<qsizetype>(unkept);  // one byte for each character before it
-        if (bytes[unkept] == ',') {
-            message = field + QString::fromUtf16(
-                                  u"ein Komma. Kommas trennen in der Adressdatei die Felder und k\u00F6nnen in "
-                                  u"keinem Feld stehen.");
-        } else {
-            message = field + QStringLiteral("ein Steuerzeichen: %1. ").arg(ControlName(text.at(where).unicode())) +
-                      QString::fromUtf16(u"Steuerzeichen wie Tabulator, Zeilenumbruch oder Strg+Z k\u00F6nnen in "
-                                         u"der Adressdatei in keinem Feld stehen.");
-        }
-    } else {
-        where = unencodable;
-        const char32_t code = text.at(where).isHighSurrogate() && where + 1 < text.size()
-                                  ? QChar::surrogateToUcs4(text.at(where), text.at(where + 1))
-                                  : text.at(where).unicode();
-        QString what = QString::asprintf("das Zeichen U+%04X", unsigned(code));
-        // A letter with a mark the code page lacks is named by its letter.
-        const QString parts = QChar::decomposition(code);
-        if (!parts.isEmpty() && parts.at(0).isLetter() && FirstUnencodable(parts.left(1)) < 0)
-            what += QString::fromUtf16(u" (ein \u201E%1\u201C mit Zusatzzeichen)").arg(parts.at(0));
-        message = field + what +
-                  QString::fromUtf16(u", das die Adressdatei nicht speichern kann. Sie speichert nur die Zeichen "
-                                     u"des westeurop\u00E4ischen Zeichensatzes Windows-1252.");
-    }
-    if (at) *at = where;
-    throw EInputError(ToCp1252(message));
-}
-
-TDataForm::TDataForm(QWidget* parent)
+TDataForm::TDataForm(QWidget* parent, quorvel::DateSettings dates)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                          Qt::MSWindowsFixedSizeDialogHint) {
+                          Qt::MSWindowsFixedSizeDialogHint),
+      dates_(std::move(dates)) {
     setObjectName(QStringLiteral("DataForm"));
     setWindowTitle(QStringLiteral("Dateneingabe"));
     setFont(quorvel::DesignFont());
@@ -208,27 +151,25 @@ void TDataForm::CreateFields() {
         e->setGeometry(p.left, p.top + 16, p.boxWidth, 21);
         e->setMaxLength(std::numeric_limits<int>::max());
         e->installEventFilter(this);
+        quorvel::TakeBreaksAsSpaces(e);
         this->*p.box = e;
         boxes_[i] = e;
     }
 }
 
 void TDataForm::CreatePicker() {
-    DTPGeb = new QDateEdit(this);
+    DTPGeb = new quorvel::BirthdayEdit(dates_.Today, this);
     DTPGeb->setObjectName(QStringLiteral("DTPGeb"));
     DTPGeb->setGeometry(136, 104, 121, 21);
     DTPGeb->setCalendarPopup(true);
-    DTPGeb->setDateRange(PickerMin, PickerMax);
-    DTPGeb->setDisplayFormat(FourDigitYears(ShortDateFormat()));
-    DTPGeb->setDate(Today());
+    DTPGeb->setDisplayFormat(FourDigitYears(dates_.ShortDateFormat()));
     DTPGeb->installEventFilter(this);
-    // Assistive tools hear which part of the date the keys change.
-    connect(DTPGeb, &QDateTimeEdit::dateChanged, this, &TDataForm::TellBirthdayPart);
-    // Any date the user gives the picker, by keys or by the calendar, is the
-    // birthday; until then an empty birthday stays empty.
-    connect(DTPGeb, &QDateEdit::dateChanged, this, [this] {
-        if (!settingPicker_) birthdayChanged_ = true;
-    });
+    // Assistive tools hear which part of the date the keys change, and
+    // what changed.
+    toldDate_ = DTPGeb->date();
+    connect(DTPGeb, &QDateTimeEdit::dateChanged, this, &TDataForm::TellBirthdayChange);
+    connect(DTPGeb, &quorvel::BirthdayEdit::PartEntered, this, &TDataForm::TellBirthdayPart);
+    TellBirthdayPart();
 }
 
 void TDataForm::CreateButtons() {
@@ -277,9 +218,7 @@ void TDataForm::CreateButtons() {
 void TDataForm::ClearEntry() {
     for (int i = 0; i < quorvel::FieldCount; ++i) {
         if (i == quorvel::FieldGeb) {
-            SetPickerDate(Today());
-            emptyBirthday_ = true;
-            birthdayChanged_ = false;
+            DTPGeb->Clear();
             continue;
         }
         kept_[i].reset();
@@ -293,9 +232,8 @@ void TDataForm::LoadEntry(const quorvel::AddressEntry& entry) {
     for (int i = 0; i < quorvel::FieldCount; ++i) {
         const std::string& text = entry.Field(i);
         if (i == quorvel::FieldGeb) {
-            SetPickerDate(text.empty() ? Today() : BirthdayToDate(text));
-            emptyBirthday_ = text.empty();
-            birthdayChanged_ = false;
+            if (text.empty()) DTPGeb->Clear();
+            else SetPickerDate(BirthdayToDate(text));
             continue;
         }
         // A field too long to edit shows its start, read-only, and is kept
@@ -314,7 +252,7 @@ quorvel::AddressEntry TDataForm::StoreEntry() const {
     for (int i = 0; i < quorvel::FieldCount; ++i) {
         if (i == quorvel::FieldGeb) {
             const QDate date = DTPGeb->date();
-            if (!emptyBirthday_ || birthdayChanged_)
+            if (!DTPGeb->IsEmpty())
                 entry.Geb = quorvel::DateToBirthday(quorvel::Date{date.year(), date.month(), date.day()});
         } else {
             entry.Field(i) = kept_[i] ? *kept_[i] : quorvel::ToCp1252(boxes_[i]->text());
@@ -329,17 +267,19 @@ ModalResult TDataForm::ShowModal() {
 
 void TDataForm::BOKClick() {
     quorvel::RunGuarded(this, [this] {
+        // A date typed in part (Alt+O leaves the focus in the picker).
+        DTPGeb->FinishTyping();
         // What came from the file and was left alone is stored as it came.
         for (int i = 0; i < quorvel::FieldCount; ++i) {
             QLineEdit* box = boxes_[i];
             if (!box || kept_[i] || box->text() == loaded_[i]) continue;
-            qsizetype at = 0;
+            qsizetype at = 0, length = 0;
             try {
-                quorvel::CheckFieldText(quorvel::kFields[i].Label, box->text(), &at);
+                quorvel::CheckFieldText(quorvel::kFields[i].Label, box->text(), &at, &length);
             } catch (const quorvel::EInputError&) {
                 // The user sees which character it is, marked in its box.
                 box->setFocus(Qt::OtherFocusReason);
-                box->setSelection(static_cast<int>(at), box->text().at(at).isHighSurrogate() ? 2 : 1);
+                box->setSelection(static_cast<int>(at), static_cast<int>(length));
                 throw;
             }
         }
@@ -349,24 +289,22 @@ void TDataForm::BOKClick() {
 
 void TDataForm::reject() { done(static_cast<int>(ModalResult::Cancel)); }
 
-QDate TDataForm::BirthdayToDate(const std::string& text) {
-    const QString format = ShortDateFormat();
+QDate TDataForm::BirthdayToDate(const std::string& text) const {
+    const QString format = dates_.ShortDateFormat();
     const quorvel::Date d = quorvel::StrToDate(text, quorvel::DateOrderFromFormat(format.toStdString()),
-                                               DateSeparator(format), Today().year());
+                                               DateSeparator(format), dates_.Today().year());
     return QDate(d.Year, d.Month, d.Day);
 }
 
 void TDataForm::SetPickerDate(const QDate& date) {
-    if (!date.isValid() || date < PickerMin || date > PickerMax)
+    if (!date.isValid() || date < quorvel::BirthdayEdit::First() || date > quorvel::BirthdayEdit::Last())
         throw quorvel::EConvertError("Kalenderzeit oder -datum konnte nicht gesetzt werden");
-    settingPicker_ = true;
     DTPGeb->setDate(date);
-    settingPicker_ = false;
 }
 
 void TDataForm::showEvent(QShowEvent* event) {
     // The picker follows the system's short date format as it is now.
-    DTPGeb->setDisplayFormat(FourDigitYears(ShortDateFormat()));
+    DTPGeb->setDisplayFormat(FourDigitYears(dates_.ShortDateFormat()));
     // The place where the user left the dialog stays, unless it reaches
     // past the edge of the screen (a smaller or a scaled one).
     quorvel::FitIntoScreen(this, false);
@@ -379,10 +317,6 @@ void TDataForm::PrepareCalendar() {
     QCalendarWidget* calendar = DTPGeb->calendarWidget();
     if (!calendar || calendar->property("quorvelPrepared").toBool()) return;
     calendar->setProperty("quorvelPrepared", true);
-    // A day chosen in the calendar is the birthday, even the one the picker
-    // showed already (today's, for an entry without a birthday).
-    for (auto signal : {&QCalendarWidget::clicked, &QCalendarWidget::activated})
-        connect(calendar, signal, this, [this] { birthdayChanged_ = true; });
     quorvel::SpeakDaysAsDates(calendar);
     // Qt leaves the calendar and its month buttons without a name.
     calendar->setAccessibleName(QStringLiteral("Kalender"));
@@ -402,22 +336,23 @@ void TDataForm::PrepareCalendar() {
         quorvel::EventHook::Install(watched, [this, popup, calendar](QEvent* event) {
             if (event->type() == QEvent::Show) {
                 calendarOpenedAt_ = DTPGeb->date();
-                birthdayChangedBeforeCalendar_ = birthdayChanged_;
+                // An empty birthday's calendar opens on today, and the
+                // picker stays empty until a day is chosen.
+                if (DTPGeb->IsEmpty()) {
+                    const QSignalBlocker quiet(calendar);
+                    calendar->setSelectedDate(dates_.Today());
+                }
             } else if (event->type() == QEvent::KeyPress) {
                 const auto* key = static_cast<QKeyEvent*>(event);
                 if (key->key() == Qt::Key_Escape) {
                     // As though the calendar had never been opened: an
                     // empty birthday stays empty.
-                    settingPicker_ = true;
                     DTPGeb->setDate(calendarOpenedAt_);
-                    settingPicker_ = false;
-                    birthdayChanged_ = birthdayChangedBeforeCalendar_;
                     popup->close();
                     return true;
                 }
                 if (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Up && (key->modifiers() & Qt::AltModifier))) {
                     DTPGeb->setDate(calendar->selectedDate());
-                    birthdayChanged_ = true;
                     popup->close();
                     return true;
                 }
@@ -451,8 +386,30 @@ void TDataForm::TellBirthdayPart() {
     default: break;
     }
     const QString date = quorvel::SpokenDate(DTPGeb->date());
-    const QString text = part ? QLatin1String(part) + QStringLiteral(": ") + date : date;
+    const QString text = DTPGeb->IsEmpty() ? QStringLiteral("leer")
+                         : part            ? QLatin1String(part) + QStringLiteral(": ") + date
+                                           : date;
     // Qt tells assistive tools of the changed description.
+    if (text != DTPGeb->accessibleDescription()) DTPGeb->setAccessibleDescription(text);
+}
+
+void TDataForm::TellBirthdayChange(const QDate& date) {
+    const QDate before = std::exchange(toldDate_, date);
+    QString text;
+    if (DTPGeb->IsEmpty()) {
+        text = QStringLiteral("leer");
+    } else {
+        // The one part that changed, by its new value; the whole date where
+        // more changed (a day chosen in the calendar, a date typed anew).
+        const bool day = before.day() != date.day(), month = before.month() != date.month(),
+                   year = before.year() != date.year();
+        const bool one = before != DTPGeb->minimumDate() && int(day) + int(month) + int(year) == 1;
+        if (one && day) text = QStringLiteral("Tag: %1").arg(date.day());
+        else if (one && month)
+            text = QStringLiteral("Monat: ") + QLocale(QLocale::German, QLocale::Germany).monthName(date.month());
+        else if (one) text = QStringLiteral("Jahr: %1").arg(date.year());
+        else text = quorvel::SpokenDate(date);
+    }
     if (text != DTPGeb->accessibleDescription()) DTPGeb->setAccessibleDescription(text);
 }
 
@@ -469,8 +426,6 @@ void TDataForm::FormKeyDown(QKeyEvent* event) {
 }
 
 bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == DTPGeb && (event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonRelease))
-        QTimer::singleShot(0, this, &TDataForm::TellBirthdayPart);
     // The calendar is made when it is first opened, by a key or the mouse:
     // made earlier, Qt tells assistive tools of its days as if they had the
     // focus.
@@ -491,17 +446,6 @@ bool TDataForm::eventFilter(QObject* watched, QEvent* event) {
                 OpenCalendar();
                 return true;
             }
-            // Left and Right go from one part of the date to the next, as on
-            // the desktop the dialog was designed for; Qt would move the
-            // cursor a character at a time inside the part.
-            if ((key->key() == Qt::Key_Left || key->key() == Qt::Key_Right) && mods == Qt::NoModifier) {
-                const int part = DTPGeb->currentSectionIndex() + (key->key() == Qt::Key_Right ? 1 : -1);
-                if (part >= 0 && part < DTPGeb->sectionCount()) DTPGeb->setCurrentSectionIndex(part);
-                TellBirthdayPart();
-                return true;
-            }
-            // The part the next keys change is told once the key has moved it.
-            QTimer::singleShot(0, this, &TDataForm::TellBirthdayPart);
             // Tab leaves the picker; it does not step through the date's parts.
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
             if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {

@@ -10,49 +10,35 @@
 #include <string>
 
 #include "AddressEntry.h"
+#include "DateSettings.h"
 #include "ModalResult.h"
 
-class QDateEdit;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 
 namespace quorvel {
-
-// Refuses text that the address file cannot keep as it stands: a comma, a
-// character below U+0020 (a tab, a line end, Ctrl+Z) or one Windows-1252
-// cannot hold. Throws EInputError with a German message that names the
-// field by `caption` (Windows-1252, as the user sees it) and the character;
-// `at`, when given, gets the character's index in `text`.
-void CheckFieldText(const char* caption, const QString& text, qsizetype* at = nullptr);
-
-}  // namespace quorvel
+class BirthdayEdit;
+}
 
 class TDataForm : public QDialog {
     Q_OBJECT
 public:
-    explicit TDataForm(QWidget* parent = nullptr);
+    // Birthdays are read under `dates` (the system's by default).
+    explicit TDataForm(QWidget* parent = nullptr, quorvel::DateSettings dates = {});
 
-    // Empties the dialog for a new entry (the birthday picker shows today,
-    // and the birthday stays empty unless the user changes the picker).
+    // Empties the dialog for a new entry; the birthday picker shows no date.
     void ClearEntry();
     // Fills the dialog from an entry; throws quorvel::EConvertError when
     // the birthday text is no valid date.
     void LoadEntry(const quorvel::AddressEntry& entry);
-    // The dialog's values, one for each field, the birthday as "dd.mm.yy";
-    // an empty birthday stays empty while the user has not changed the
-    // picker.
+    // The dialog's values, one for each field, the birthday as "dd.mm.yy",
+    // or empty where the picker shows none.
     quorvel::AddressEntry StoreEntry() const;
 
     // Shows the dialog modally: OK, or Cancel however else it was closed.
     ModalResult ShowModal();
-
-    // The system's short date format and today's local date. Both are read
-    // at every use, so changed regional settings apply to the next birthday
-    // read; they can be replaced to run the dialog under other settings.
-    static std::function<QString()> ShortDateFormat;
-    static std::function<QDate()> Today;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -72,7 +58,7 @@ private:
     void FormKeyDown(QKeyEvent* event);
     // Parses a birthday text under the short-date settings of the moment;
     // throws quorvel::EConvertError.
-    static QDate BirthdayToDate(const std::string& text);
+    QDate BirthdayToDate(const std::string& text) const;
     // Refuses dates outside the picker's range with an EConvertError and
     // keeps the previous date then.
     void SetPickerDate(const QDate& date);
@@ -80,9 +66,12 @@ private:
     // assistive tools when first opened, opened by Alt+Down and F4.
     void PrepareCalendar();
     void OpenCalendar();
-    // Tells assistive tools which part of the birthday the keys change and
-    // the whole date, as the picker's description.
+    // Tell assistive tools, as the picker's description, which part of the
+    // birthday the keys change with the whole date, when they come to
+    // another part; and the part that changed with its new value ("Monat:
+    // Dezember"), when the date changes. An empty birthday is told "leer".
     void TellBirthdayPart();
+    void TellBirthdayChange(const QDate& date);
 
     // The constructor's parts.
     void CreateFields();
@@ -93,11 +82,9 @@ private:
     QLineEdit* boxes_[quorvel::FieldCount];  // by field; none for the birthday
     std::optional<std::string> kept_[quorvel::FieldCount];  // fields too long to edit
     QDate calendarOpenedAt_;  // the picker's date when its calendar opened
-    bool birthdayChangedBeforeCalendar_ = false;  // birthdayChanged_ then
+    QDate toldDate_;          // the picker's date as last told
     QString loaded_[quorvel::FieldCount];  // each box's text as prepared; an unchanged one is not checked
-    bool emptyBirthday_ = true;     // the entry had no birthday when prepared
-    bool birthdayChanged_ = false;  // the user changed the picker's date since
-    bool settingPicker_ = false;    // the program, not the user, sets the date
+    quorvel::DateSettings dates_;
 
     QLabel* LName;
     QLabel* LVName;
@@ -108,7 +95,7 @@ private:
     QLabel* LPLZ;
     QLabel* LGeb;
     QLineEdit* EPLZ;
-    QDateEdit* DTPGeb;
+    quorvel::BirthdayEdit* DTPGeb;
     QLabel* LTel;
     QLabel* LHandy;
     QLineEdit* ETel;

@@ -13,6 +13,7 @@
 #include <QKeyEvent>
 #include <QLayout>
 #include <QList>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -84,7 +85,7 @@ private:
 
 const quorvel::DocumentState& CurrentDocument() { return Document; }
 
-TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
+TAddressForm::TAddressForm(QWidget* parent, quorvel::DateSettings dates) : QMainWindow(parent) {
     InitResources();
     setObjectName(QStringLiteral("AddressForm"));
     setWindowTitle(QStringLiteral("Quorvel"));
@@ -117,7 +118,7 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
     // need them. Their state lives for the run only.
     quorvel::KeepNoQtSettings();
     // The dialogs come after the window, as its own.
-    DataForm = new TDataForm(this);
+    DataForm = new TDataForm(this, std::move(dates));
     AboutBox = new TAboutBox(this);
     FormCreate();
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager& manager) {
@@ -368,6 +369,10 @@ void TAddressForm::CreateList() {
     // The list has the keyboard focus whenever the window is activated.
     quorvel::EventHook::Install(this, [this](QEvent* event) {
         if (event->type() == QEvent::WindowActivate) {
+            // A rename the error box refused keeps the keyboard in its
+            // editor, which lies inside the list.
+            auto* editor = qobject_cast<QLineEdit*>(focusWidget());
+            if (editor && editor->isVisible() && LVAddressen->isAncestorOf(editor)) return false;
             LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
             // Assistive tools hear the current row, not only the list's name.
             quorvel::TellCurrentItem(LVAddressen);
@@ -408,7 +413,8 @@ bool TAddressForm::ConfirmDiscardChanges() {
     yes->setObjectName(QStringLiteral("Yes"));
     no->setObjectName(QStringLiteral("No"));
     cancel->setObjectName(QStringLiteral("Cancel"));
-    box.setDefaultButton(yes);
+    // Enter out of habit keeps the work: "&Nein" saves it.
+    box.setDefaultButton(no);
     box.setEscapeButton(cancel);
     box.exec();
     if (box.clickedButton() == yes) return true;

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "AddressList.h"
+#include "DateSettings.h"
 #include "DocumentState.h"
 #include "FileDialogs.h"
 #include "FileIdentity.h"
@@ -49,8 +50,9 @@ class TAddressForm : public QMainWindow {
     Q_OBJECT
 public:
     // The window with its data entry dialog and About box, which it makes
-    // as its own and keeps for its life.
-    explicit TAddressForm(QWidget* parent = nullptr);
+    // as its own and keeps for its life; the dialog reads birthdays under
+    // `dates` (the system's by default).
+    explicit TAddressForm(QWidget* parent = nullptr, quorvel::DateSettings dates = {});
     ~TAddressForm() override;
 
     // The printer the Print command goes to; one that prints somewhere

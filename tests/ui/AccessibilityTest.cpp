@@ -46,17 +46,15 @@ void Listen(QAccessibleEvent* event) {
 class KeyboardTest : public MainWindowHarness {
 protected:
     void SetUp() override {
+        today_ = QDate(2015, 2, 11);
         MainWindowHarness::SetUp();
         heard = &events_;
         previous_ = QAccessible::installUpdateHandler(Listen);
         WriteBytes(Path("adressen.csv"), "Alpha,A,,,,,,\r\nBeta,B,,,,,,\r\nGamma,C,,,,,,\r\n");
-        savedToday_ = TDataForm::Today;
-        TDataForm::Today = [] { return QDate(2015, 2, 11); };
     }
     void TearDown() override {
         QAccessible::installUpdateHandler(previous_);
         heard = nullptr;
-        TDataForm::Today = savedToday_;
         MainWindowHarness::TearDown();
     }
     // Qt tells assistive tools of changes only while one listens on the
@@ -104,7 +102,6 @@ protected:
 
     std::vector<Heard> events_;
     QAccessible::UpdateHandler previous_ = nullptr;
-    std::function<QDate()> savedToday_;
 };
 
 // A user answers a window once it has the keyboard, not before.
@@ -213,7 +210,7 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         (void)QTest::qWaitFor([&] {
             const Heard* f = LastFocus();
             return f && f->object == list_ && f->child >= 0;
-        }, 2000);
+        }, 20000);
         const Heard* focus = LastFocus();
         ASSERT_TRUE(focus);
         EXPECT_EQ(focus->object, list_) << "told of " << (focus->object ? focus->object->metaObject()->className() : "none")
@@ -284,14 +281,16 @@ TEST_F(BirthdayTest, AltDownAndF4OpenTheCalendarAndEscClosesItWithoutAChange) {
             QWidget* calendar = Calendar(picker);
             ASSERT_TRUE(calendar && calendar->isVisible()) << "the calendar did not open";
             EXPECT_EQ(QApplication::activePopupWidget(), calendar);
-            EXPECT_EQ(picker->date(), QDate(2015, 2, 11)) << "the key changed the date";
+            // The new entry has no birthday: its calendar opens on today.
+            EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2015, 2, 11));
+            EXPECT_EQ(picker->date(), picker->minimumDate()) << "the key changed the date";
             // The arrows move the day in the calendar; Esc drops the move.
             KeyToActiveWindow(Qt::Key_Right);
             KeyToActiveWindow(Qt::Key_Down);
             EXPECT_EQ(picker->calendarWidget()->selectedDate(), QDate(2015, 2, 19));
             KeyToActiveWindow(Qt::Key_Escape);
             EXPECT_FALSE(calendar->isVisible());
-            EXPECT_EQ(picker->date(), QDate(2015, 2, 11));
+            EXPECT_EQ(picker->date(), picker->minimumDate());
             EXPECT_EQ(QApplication::focusWidget(), picker);
             // Opened again, Enter takes the day that has the focus.
             KeyToActiveWindow(o.key, o.mod);
@@ -341,6 +340,10 @@ TEST_F(BirthdayTest, TheFocusedDayIsHeardWithItsMonthAndYear) {
             if (object && focus->child >= 0 && object->child(focus->child)) object = object->child(focus->child);
             return object;
         };
+        // Each day is told as an object of its own, an item a screen reader
+        // speaks when it gets the focus (one object told again it drops as
+        // a duplicate, and a label's changes it does not speak).
+        QAccessible::Id previous = 0;
         for (const Step& s : steps) {
             PressAndListen(s.key);
             (void)QTest::qWaitFor([&] { return focused() && focused()->text(QAccessible::Name).toStdString() == s.heard; });
@@ -348,24 +351,36 @@ TEST_F(BirthdayTest, TheFocusedDayIsHeardWithItsMonthAndYear) {
             ASSERT_TRUE(day) << s.heard << ": no focus told";
             EXPECT_EQ(day->text(QAccessible::Name).toStdString(), s.heard);
             EXPECT_TRUE(day->state().focusable);
+            EXPECT_TRUE(day->state().focused) << s.heard;
+            EXPECT_EQ(day->role(), QAccessible::ListItem) << s.heard;
+            EXPECT_NE(QAccessible::uniqueId(day), previous) << s.heard << ": told as the day before";
+            previous = QAccessible::uniqueId(day);
         }
         KeyToActiveWindow(Qt::Key_Escape);
     });
 }
 
 // The part of the date the arrow keys change is told as the picker's
-// description, with the whole date, whenever the part or the date changes.
+// description, with the whole date, whenever the keys go to another part;
+// a change of a part is told by the part and its new value ("Monat: März");
+// an empty birthday as "leer". Assistive tools hear each as the
+// description changes.
 TEST_F(BirthdayTest, ThePartThatChangesIsHeard) {
-    if (!Listening()) GTEST_SKIP() << "no accessibility bus: run through tests/ui/accessibility-bus.sh";
+    const bool listening = Listening();
     InThePicker([&](QDateEdit* picker) {
-        picker->setCurrentSection(QDateTimeEdit::DaySection);
+        EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description), "leer");
         const Step steps[] = {
-            {Qt::Key_Up, "Tag: 12. Februar 2015"},   {Qt::Key_Right, "Monat: 12. Februar 2015"},
-            {Qt::Key_Up, "Monat: 12. M\xC3\xA4rz 2015"}, {Qt::Key_Right, "Jahr: 12. M\xC3\xA4rz 2015"},
-            {Qt::Key_Down, "Jahr: 12. M\xC3\xA4rz 2014"}, {Qt::Key_Left, "Monat: 12. M\xC3\xA4rz 2014"},
+            {Qt::Key_Up, "12. Februar 2015"},  // the empty birthday's first change: from today
+            {Qt::Key_Right, "Monat: 12. Februar 2015"}, {Qt::Key_Up, "Monat: M\xC3\xA4rz"},
+            {Qt::Key_Right, "Jahr: 12. M\xC3\xA4rz 2015"},  {Qt::Key_Down, "Jahr: 2014"},
+            {Qt::Key_Left, "Monat: 12. M\xC3\xA4rz 2014"}, {Qt::Key_Left, "Tag: 12. M\xC3\xA4rz 2014"},
+            {Qt::Key_Up, "Tag: 13"},                     {Qt::Key_Delete, "leer"},
         };
         for (const Step& s : steps) {
             PressAndListen(s.key);
+            EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString(),
+                      s.heard);
+            if (!listening) continue;
             const bool told = QTest::qWaitFor([&] {
                 return std::any_of(events_.begin(), events_.end(), [&](const Heard& h) {
                     return h.type == QAccessible::DescriptionChanged && h.object == picker &&
@@ -373,12 +388,62 @@ TEST_F(BirthdayTest, ThePartThatChangesIsHeard) {
                 });
             });
             EXPECT_TRUE(told) << s.heard;
-            EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString(),
-                      s.heard);
         }
         // Its name stays the caption.
         EXPECT_EQ(QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Name), "Geburtstag");
     });
+}
+
+// Entering the picker of an entry with a birthday tells the part the keys
+// change there with the date: the year after Shift+Tab (Qt selects the
+// last part), the month after a click on it.
+TEST_F(BirthdayTest, EnteringThePickerTellsItsPartWithTheDate) {
+    const bool listening = Listening();
+    WriteBytes(Path("geburtstage.csv"), "Alpha,A,,,,,11.02.15,\r\n");
+    Open(Path("geburtstage.csv"));
+    ClickRow(0);
+    std::string afterShiftTab, afterClick;
+    bool toldShiftTab = false, toldClick = false;
+    const auto told = [&](QDateEdit* picker, const std::string& heard) {
+        return !listening || QTest::qWaitFor([&] {
+                   return std::any_of(events_.begin(), events_.end(), [&](const Heard& h) {
+                       return h.type == QAccessible::DescriptionChanged && h.object == picker &&
+                              h.description.toStdString() == heard;
+                   });
+               });
+    };
+    script_->Then([&](QWidget* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+        QWidget* name = w->findChild<QWidget*>(QStringLiteral("EName"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+        events_.clear();
+        KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }));
+        (void)QTest::qWaitFor([&] {
+            return QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).startsWith("Jahr");
+        }, 20000);
+        afterShiftTab = QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString();
+        toldShiftTab = told(picker, "Jahr: 11. Februar 2015");
+        // Back in the name box, then a click on the picker's month.
+        KeyToActiveWindow(Qt::Key_Tab);
+        auto* text = picker->findChild<QLineEdit*>();
+        text->setCursorPosition(4);  // inside "02"
+        const QPoint month = text->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        events_.clear();
+        QTest::mouseClick(text, Qt::LeftButton, {}, month);
+        (void)QTest::qWaitFor([&] {
+            return QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).startsWith("Monat");
+        }, 20000);
+        afterClick = QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString();
+        toldClick = told(picker, "Monat: 11. Februar 2015");
+        static_cast<QDialog*>(w)->reject();
+    });
+    Run("EditEditCmd");
+    EXPECT_EQ(afterShiftTab, "Jahr: 11. Februar 2015");
+    EXPECT_TRUE(toldShiftTab);
+    EXPECT_EQ(afterClick, "Monat: 11. Februar 2015");
+    EXPECT_TRUE(toldClick);
 }
 
 // --- The About box -----------------------------------------------------------

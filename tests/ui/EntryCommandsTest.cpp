@@ -81,12 +81,8 @@ const QDate kToday(2024, 6, 15);
 class EntryCommands : public MainWindowHarness {
 protected:
     void SetUp() override {
+        today_ = kToday;
         MainWindowHarness::SetUp();
-        TDataForm::Today = [] { return kToday; };
-    }
-    void TearDown() override {
-        MainWindowHarness::TearDown();
-        TDataForm::Today = savedToday_;
     }
     // A new document with the rows of `file`, read in name order.
     void Fresh(const std::string& file = kPeople) {
@@ -112,8 +108,6 @@ protected:
         ClickRow(Column(0).indexOf(QLatin1String(name)));
         ASSERT_EQ(SelectedName(), name);
     }
-
-    std::function<QDate()> savedToday_ = TDataForm::Today;
 };
 
 TEST_F(EntryCommands, AddPlacesTheNewRowAndLeavesTheSelectionAlone) {
@@ -205,8 +199,8 @@ TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
         {"24.12.1970", {1970, 12, 24}, "BOK", "24.12.70"},
         {"24.12.70", {1970, 12, 24}, "BOK", "24.12.70"},
         {"24.12", {2024, 12, 24}, "BOK", "24.12.24"},
-        {"", kToday, "BOK", ""},  // the untouched picker invents no birthday
-        {"", kToday, "BCancel", ""},
+        {"", QDate(), "BOK", ""},  // the picker shows none and invents none
+        {"", QDate(), "BCancel", ""},
         {"24.12.1970", {1970, 12, 24}, "BCancel", "24.12.1970"},
     };
     for (const auto& c : cases) {
@@ -215,7 +209,8 @@ TEST_F(EntryCommands, EditStoresTheBirthdayAsTheDialogShowsIt) {
         Select("Maier");
         QDate shown;
         script_->Then([&, fill = Fill({}, c.button)](QWidget* w) {
-            shown = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date();
+            auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+            shown = picker->text().trimmed().isEmpty() ? QDate() : picker->date();
             fill(w);
         });
         Key(list_, Qt::Key_Return);
@@ -337,9 +332,9 @@ TEST_F(EntryCommands, RefusedInputStoresNothingAndTheFileReadsBackWhole) {
     script_->Then(pasteInPlz(QStringLiteral("Berlin, Mitte"), false));
     Run("EditEditCmd");
     EXPECT_TRUE(script_->Done());
-    EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9EPLZ / Ort\xE2\x80\x9C enth\xC3\xA4lt ein Komma. Kommas "
-                                      "trennen in der Adressdatei die Felder und k\xC3\xB6nnen in keinem Feld "
-                                      "stehen."));
+    EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9EPLZ / Ort\xE2\x80\x9C enth\xC3\xA4lt ein Komma, das die "
+                                      "Adressdatei nicht speichern kann: Dort trennen Kommas die Felder. Bitte "
+                                      "ersetzen Sie es, etwa durch \xE2\x80\x9E;\xE2\x80\x9C, oder entfernen Sie es."));
     EXPECT_EQ(Rows(), Lines({B, M, Z}));
     EXPECT_FALSE(Doc().Modified);
 

@@ -3,6 +3,7 @@
 // The data entry dialog, driven as a user drives it: keys go to the widget
 // that has the focus while the dialog runs modally.
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QMessageBox>
 #include <QDateEdit>
@@ -89,22 +90,30 @@ std::string Birthday(const QDate& d) {
 
 class DataForm : public ::testing::Test {
 protected:
-    void TearDown() override {
-        TDataForm::ShortDateFormat = savedFormat_;
-        TDataForm::Today = savedToday_;
-    }
     // German regional settings, and a fixed today when given.
-    static void German(QDate today = QDate()) {
-        TDataForm::ShortDateFormat = [] {
-            return QLocale(QLocale::German, QLocale::Germany).dateFormat(QLocale::ShortFormat);
-        };
-        if (today.isValid()) TDataForm::Today = [today] { return today; };
+    void German(QDate today = QDate()) {
+        format_ = QLocale(QLocale::German, QLocale::Germany).dateFormat(QLocale::ShortFormat);
+        if (today.isValid()) today_ = today;
     }
-    QDate PickerDate() const { return form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->date(); }
+    QDateEdit* Picker() const { return form.findChild<QDateEdit*>(QStringLiteral("DTPGeb")); }
+    QDate PickerDate() const { return Picker()->date(); }
+    // The picker shows no date (and holds the one that stands for none).
+    bool PickerShowsNothing() const {
+        return Picker()->text().trimmed().isEmpty() && PickerDate() == Picker()->minimumDate();
+    }
+    // The dialog reads the settings a test gives, at every use; the
+    // system's where it gives none.
+    quorvel::DateSettings Dates() {
+        const quorvel::DateSettings system;
+        quorvel::DateSettings dates;
+        dates.ShortDateFormat = [this, system] { return format_.isEmpty() ? system.ShortDateFormat() : format_; };
+        dates.Today = [this, system] { return today_.isValid() ? today_ : system.Today(); };
+        return dates;
+    }
 
-    std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;
-    std::function<QDate()> savedToday_ = TDataForm::Today;
-    TDataForm form;
+    QString format_;
+    QDate today_;
+    TDataForm form{nullptr, Dates()};
 };
 
 TEST_F(DataForm, WindowAndControlsStandWhereDesigned) {
@@ -147,7 +156,8 @@ TEST_F(DataForm, WindowAndControlsStandWhereDesigned) {
     }
     auto* picker = form.findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
     EXPECT_TRUE(picker->calendarPopup());
-    EXPECT_EQ(picker->minimumDate(), QDate(1601, 1, 1));
+    // The first birthday it takes is 1.1.1601; the day before stands for none.
+    EXPECT_EQ(picker->minimumDate(), QDate(1600, 12, 31));
     EXPECT_EQ(picker->maximumDate(), QDate(9999, 12, 31));
 }
 
@@ -262,7 +272,7 @@ TEST_F(DataForm, TypedTextIsStoredAsWindows1252) {
 TEST_F(DataForm, ClearedDialogStoresEmptyFieldsAndNoBirthday) {
     form.LoadEntry(Entry({"A", "B", "C", "D", "E", "F", "", "G"}));
     form.ClearEntry();
-    EXPECT_EQ(PickerDate(), QDate::currentDate());  // where the picker starts
+    EXPECT_TRUE(PickerShowsNothing());
     const AddressEntry expected = Entry({});
     EXPECT_EQ(form.StoreEntry(), expected);
     EXPECT_EQ(Show(form, [](QWidget*) { Key(Qt::Key_Return); }).result, ModalResult::OK);
@@ -316,24 +326,25 @@ TEST_F(DataForm, BirthdaysUnderGermanSettings) {
         {"5.3.24", {2024, 3, 5}, "05.03.24"},
         {"29.2.2000", {2000, 2, 29}, "29.02.00"},
         {"1.1.1601", {1601, 1, 1}, "01.01.01"},
-        {"", {2024, 6, 15}, ""},
+        {"", QDate(), ""},  // none shown
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("'" + c.text + "'");
-        form.LoadEntry(Entry({"N", "", "", "", "", "", c.text, ""}));
-        EXPECT_EQ(PickerDate(), c.shown);
+        form.LoadEntry(Entry({"N", "", "", "", "", "", c.text}));
+        if (c.shown.isValid()) EXPECT_EQ(PickerDate(), c.shown);
+        else EXPECT_TRUE(PickerShowsNothing());
         EXPECT_EQ(form.StoreEntry().Geb, c.stored);
     }
 }
 
-TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyShowsTodayButStaysEmpty) {
+TEST_F(DataForm, BirthdayWithoutYearTakesThisYearAndEmptyShowsNothing) {
     German();
     const QDate today = QDate::currentDate();
     form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12", ""}));
     EXPECT_EQ(PickerDate(), QDate(today.year(), 12, 24));
     EXPECT_EQ(form.StoreEntry().Geb, Birthday(QDate(today.year(), 12, 24)));
     form.LoadEntry(Entry({"N"}));
-    EXPECT_EQ(PickerDate(), today);
+    EXPECT_TRUE(PickerShowsNothing());
     EXPECT_EQ(form.StoreEntry().Geb, "");
 }
 
@@ -368,9 +379,7 @@ TEST_F(DataForm, BadBirthdayFailsAndKeepsThePickerDate) {
 // The order and separator come from the short date format as it is at each
 // call; the text written is always "dd.mm.yy".
 TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
-    TDataForm::Today = [] { return QDate(2024, 6, 15); };
-    QString format;
-    TDataForm::ShortDateFormat = [&format] { return format; };
+    today_ = QDate(2024, 6, 15);
     struct Case { QString format; std::string text; QDate shown; };
     const Case cases[] = {
         {QStringLiteral("M/d/yy"), "3/5/70", {1970, 3, 5}},
@@ -382,13 +391,13 @@ TEST_F(DataForm, OtherShortDateSettingsReadTheirOwnWay) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.format.toStdString() + " '" + c.text + "'");
-        format = c.format;
-        form.LoadEntry(Entry({"N", "", "", "", "", "", c.text, ""}));
+        format_ = c.format;
+        form.LoadEntry(Entry({"N", "", "", "", "", "", c.text}));
         EXPECT_EQ(PickerDate(), c.shown);
         EXPECT_EQ(form.StoreEntry().Geb, Birthday(c.shown));
     }
-    format = QStringLiteral("M/d/yy");
-    EXPECT_THROW(form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12.80", ""})), quorvel::EConvertError);
+    format_ = QStringLiteral("M/d/yy");
+    EXPECT_THROW(form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12.80"})), quorvel::EConvertError);
     Show(form, [](QWidget* dialog) {
         // with the year in four digits, so the century shows
         EXPECT_EQ(dialog->findChild<QDateEdit*>(QStringLiteral("DTPGeb"))->displayFormat(),
@@ -421,31 +430,46 @@ TEST(DataFormSystemSettings, GermanRegionalSettingsReadGermanBirthdays) {
 namespace {
 
 // What the file cannot keep, pasted into each box: the dialog stays open,
-// says which field and which character, and marks it in its box.
-TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
-    const QString comma = QString::fromUtf8(
-        " enth\xC3\xA4lt ein Komma. Kommas trennen in der Adressdatei die Felder und k\xC3\xB6nnen in keinem Feld "
-        "stehen.");
-    const QString control = QString::fromUtf8(
-        ". Steuerzeichen wie Tabulator, Zeilenumbruch oder Strg+Z k\xC3\xB6nnen in der Adressdatei in keinem Feld "
-        "stehen.");
-    const QString codePage = QString::fromUtf8(
-        ", das die Adressdatei nicht speichern kann. Sie speichert nur die Zeichen des westeurop\xC3\xA4ischen "
-        "Zeichensatzes Windows-1252.");
+// says which field and which character (shown as it is where it can be
+// seen, named in words where it cannot) and what to do, and marks it in its
+// box.
+TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhichAndWhatToDo) {
+    const QString cannot = QString::fromUtf8(", das die Adressdatei nicht speichern kann. ");
     const struct {
         QString pasted;
         QString says;  // after the field's name
         qsizetype at;  // the marked character
         int length;
     } kinds[] = {
-        {QStringLiteral("Komma, Test"), comma, 5, 1},
-        {QStringLiteral("\x1A" "Ctrl-Z"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: Strg+Z (U+001A)") + control, 0, 1},
-        {QStringLiteral("Tab\tTab"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: ein Tabulator (U+0009)") + control, 3, 1},
-        {QStringLiteral("Zeile\nZwei"), QStringLiteral(" enth\u00E4lt ein Steuerzeichen: ein Zeilenumbruch (U+000A)") + control, 5, 1},
+        {QStringLiteral("Komma, Test"),
+         QString::fromUtf8(" enth\xC3\xA4lt ein Komma, das die Adressdatei nicht speichern kann: Dort trennen Kommas "
+                           "die Felder. Bitte ersetzen Sie es, etwa durch \xE2\x80\x9E;\xE2\x80\x9C, oder entfernen Sie es."),
+         5, 1},
+        {QStringLiteral("\x1A" "Ctrl-Z"),
+         QString::fromUtf8(" enth\xC3\xA4lt das Steuerzeichen Strg+Z (U+001A)") + cannot + QStringLiteral("Bitte entfernen Sie es."),
+         0, 1},
+        {QString::fromUtf8("Y\xC4\xB1lmaz"),
+         QString::fromUtf8(" enth\xC3\xA4lt das Zeichen \xE2\x80\x9E\xC4\xB1\xE2\x80\x9C (U+0131)") + cannot +
+             QString::fromUtf8("Bitte ersetzen Sie es, etwa durch \xE2\x80\x9Ei\xE2\x80\x9C."),
+         1, 1},
         {QString::fromUtf8("\xC5\x9E" "erif"),
-         QString::fromUtf8(" enth\xC3\xA4lt das Zeichen U+015E (ein \xE2\x80\x9ES\xE2\x80\x9C mit Zusatzzeichen)") + codePage, 0, 1},
-        {QString::fromUtf8("A\xF0\x9F\x98\x80"), QStringLiteral(" enth\u00E4lt das Zeichen U+1F600") + codePage, 1, 2},
-        {QStringLiteral("x\u0081"), QStringLiteral(" enth\u00E4lt das Zeichen U+0081") + codePage, 1, 1},
+         QString::fromUtf8(" enth\xC3\xA4lt das Zeichen \xE2\x80\x9E\xC5\x9E\xE2\x80\x9C (U+015E)") + cannot +
+             QString::fromUtf8("Bitte ersetzen Sie es, etwa durch \xE2\x80\x9ES\xE2\x80\x9C."),
+         0, 1},
+        {QString::fromUtf8("A\xF0\x9F\x98\x80"),
+         QString::fromUtf8(" enth\xC3\xA4lt das Zeichen \xE2\x80\x9E\xF0\x9F\x98\x80\xE2\x80\x9C (U+1F600)") + cannot +
+             QStringLiteral("Bitte ersetzen oder entfernen Sie es."),
+         1, 2},
+        {QStringLiteral("x\u0081"),
+         QString::fromUtf8(" enth\xC3\xA4lt ein unsichtbares Steuerzeichen (U+0081)") + cannot + QStringLiteral("Bitte entfernen Sie es."),
+         1, 1},
+        {QStringLiteral("a\u200Bb"),
+         QString::fromUtf8(" enth\xC3\xA4lt ein unsichtbares Zeichen (U+200B)") + cannot + QStringLiteral("Bitte entfernen Sie es."),
+         1, 1},
+        {QStringLiteral("1\u2009000"),
+         QString::fromUtf8(" enth\xC3\xA4lt ein besonderes Leerzeichen (U+2009)") + cannot +
+             QString::fromUtf8("Bitte ersetzen Sie es durch ein gew\xC3\xB6hnliches Leerzeichen."),
+         1, 1},
     };
     const struct { const char* box; const char* caption; } fields[] = {
         {"EName", "Name"},       {"EVName", "Vorname"}, {"EStr", "Strasse"}, {"EPLZ", "PLZ / Ort"},
@@ -476,13 +500,58 @@ TEST_F(DataForm, RefusesWhatTheFileCannotKeepAndSaysWhich) {
                 EXPECT_EQ(edit->selectionStart(), k.at);
             });
             EXPECT_TRUE(s.leftOpen);
-            EXPECT_EQ(said, QString::fromUtf8("Das Feld \xE2\x80\x9E") + QLatin1String(f.caption) +
-                                QString::fromUtf8("\xE2\x80\x9C") + k.says);
+            EXPECT_EQ(said.toStdString(), (QString::fromUtf8("Das Feld \xE2\x80\x9E") + QLatin1String(f.caption) +
+                                           QString::fromUtf8("\xE2\x80\x9C") + k.says).toStdString());
             EXPECT_EQ(focus, QLatin1String(f.box));
             EXPECT_EQ(marked, k.pasted.mid(k.at, k.length));
         }
     }
 }
+
+// Tabs and line breaks pasted into a box become one space for each run of
+// them, so the box shows what the file keeps, and OK stores it; what else
+// the paste holds is still refused.
+TEST_F(DataForm, PastedTabsAndLineBreaksBecomeSpaces) {
+    const struct {
+        QString pasted;
+        QString shown;
+        bool refused;
+    } cases[] = {
+        {QStringLiteral("Tab\tTab"), QStringLiteral("Tab Tab"), false},
+        {QStringLiteral("Zeile\r\n\r\nZwei\n"), QStringLiteral("Zeile Zwei "), false},
+        {QStringLiteral("\t\v\f a\u2028b"), QStringLiteral("  a b"), false},
+        {QStringLiteral("Komma,\tTab"), QStringLiteral("Komma, Tab"), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted.toStdString());
+        form.LoadEntry(Entry({"Alt", "", "Weg 1"}));
+        QString shown;
+        bool refused = false;
+        const Showing s = Show(form, [&](QWidget* dialog) {
+            Tabs(2);  // to the street, after "Weg 1" (selected) is replaced
+            QApplication::clipboard()->setText(c.pasted);
+            Key(Qt::Key_V, Qt::ControlModifier);
+            auto* street = dialog->findChild<QLineEdit*>(QStringLiteral("EStr"));
+            shown = street->text();
+            EXPECT_EQ(street->cursorPosition(), shown.size());
+            QTimer::singleShot(0, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (!box) return;
+                refused = true;
+                box->button(QMessageBox::Ok)->click();
+            });
+            Key(Qt::Key_Return);
+        });
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(refused, c.refused);
+        EXPECT_EQ(s.leftOpen, c.refused);
+        if (!c.refused) EXPECT_EQ(form.StoreEntry().Str, c.shown.toStdString());
+    }
+}
+
+}  // namespace
+
+namespace {
 
 // What came from the file and was left alone is stored as it came, even what
 // the dialog would refuse if typed.
@@ -531,7 +600,7 @@ TEST_F(DataForm, AnUntouchedPickerKeepsAnEmptyBirthday) {
         SCOPED_TRACE(c.what);
         if (c.add) form.ClearEntry();
         else form.LoadEntry(Entry({"N"}));
-        EXPECT_EQ(PickerDate(), QDate(2024, 6, 15));  // where the picker starts
+        EXPECT_TRUE(PickerShowsNothing());  // where the picker starts
         EXPECT_EQ(Show(form, [&](QWidget*) {
                       c.user();
                       Key(Qt::Key_Tab);  // to the name box, where Enter is OK
@@ -569,6 +638,116 @@ TEST_F(DataForm, BirthdaysLieInThePastAndThePickerShowsTheirCentury) {
     EXPECT_EQ(form.StoreEntry().Geb, "24.12.60");
     form.LoadEntry(form.StoreEntry());
     EXPECT_EQ(PickerDate(), QDate(1960, 12, 24));
+}
+
+}  // namespace
+
+namespace {
+
+// Dates typed into the picker as Germans type them, with or without full
+// stops, two- or four-digit years, after Tab or after a click that leaves
+// the caret before the day: each gives the date a German reader means.
+TEST_F(DataForm, TypedDatesAreTheDatesMeant) {
+    German(QDate(2027, 1, 3));
+    const struct { const char* typed; QDate meant; } dates[] = {
+        {"24.12.1960", {1960, 12, 24}}, {"24.12.60", {1960, 12, 24}}, {"1.2.60", {1960, 2, 1}},
+        {"01.02.1960", {1960, 2, 1}},   {"24121960", {1960, 12, 24}}, {"241260", {1960, 12, 24}},
+        {"31.12.1960", {1960, 12, 31}}, {"5.3.27", {2027, 3, 5}},     {"29.2.2000", {2000, 2, 29}},
+        {"7.11.1601", {1601, 11, 7}},
+    };
+    const struct {
+        const char* how;
+        std::function<void(QDateEdit*)> enter;
+    } entries[] = {
+        {"by Tab", [](QDateEdit*) { Tabs(9); }},
+        {"by a click before the day",
+         [](QDateEdit* picker) {
+             auto* text = picker->findChild<QLineEdit*>();
+             QTest::mouseClick(text, Qt::LeftButton, {}, QPoint(2, text->height() / 2));
+         }},
+    };
+    // An entry without a birthday, and one with a birthday in a short month.
+    for (const std::string before : {"", "05.02.80"}) {
+        for (const auto& e : entries) {
+            for (const auto& d : dates) {
+                SCOPED_TRACE(std::string(d.typed) + " " + e.how + " over '" + before + "'");
+                form.LoadEntry(Entry({"N", "", "", "", "", "", before}));
+                QString focus;
+                const Showing s = Show(form, [&](QWidget* dialog) {
+                    e.enter(Picker());
+                    focus = FocusName(dialog);
+                    QTest::keyClicks(QApplication::focusWidget(), QLatin1String(d.typed));
+                    Key(Qt::Key_Tab);  // to the name box, where Enter is OK
+                    Key(Qt::Key_Return);
+                });
+                EXPECT_EQ(focus, QStringLiteral("DTPGeb"));
+                EXPECT_EQ(s.result, ModalResult::OK);
+                EXPECT_EQ(PickerDate(), d.meant);
+                EXPECT_EQ(form.StoreEntry().Geb, Birthday(d.meant));
+            }
+        }
+    }
+    // Alt+O leaves the focus in the picker: the two-digit year counts all
+    // the same.
+    form.ClearEntry();
+    Show(form, [](QWidget*) {
+        Tabs(9);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("241260"));
+        Key(Qt::Key_O, Qt::AltModifier);
+    });
+    EXPECT_EQ(form.StoreEntry().Geb, "24.12.60");
+}
+
+// An empty birthday shows no date and stays empty; Delete, or BackSpace or
+// Delete over the whole date, removes a birthday; the calendar of an empty
+// one opens on today.
+TEST_F(DataForm, AnEmptyBirthdayLooksEmptyAndABirthdayCanBeRemoved) {
+    German(QDate(2024, 6, 15));
+    const struct {
+        const char* what;
+        std::function<void()> keys;
+        std::string stored;
+    } cases[] = {
+        {"Delete", [] { Key(Qt::Key_Delete); }, ""},
+        {"Ctrl+A, BackSpace", [] { Key(Qt::Key_A, Qt::ControlModifier); Key(Qt::Key_Backspace); }, ""},
+        {"Ctrl+A, Delete", [] { Key(Qt::Key_A, Qt::ControlModifier); Key(Qt::Key_Delete); }, ""},
+        {"on to the month, Delete", [] { Key(Qt::Key_Right); Key(Qt::Key_Delete); }, ""},
+        {"Delete, then a date typed", [] { Key(Qt::Key_Delete); QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("1.2.80")); }, "01.02.80"},
+        {"Delete, then Up", [] { Key(Qt::Key_Delete); Key(Qt::Key_Up); }, "16.06.24"},
+        {"nothing", [] {}, "24.12.80"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form.LoadEntry(Entry({"N", "", "", "", "", "", "24.12.80"}));
+        bool emptied = false;
+        EXPECT_EQ(Show(form, [&](QWidget*) {
+                      Tabs(9);
+                      c.keys();
+                      emptied = PickerShowsNothing();
+                      Key(Qt::Key_Tab);
+                      Key(Qt::Key_Return);
+                  }).result,
+                  ModalResult::OK);
+        EXPECT_EQ(emptied, c.stored.empty());
+        EXPECT_EQ(form.StoreEntry().Geb, c.stored);
+    }
+    // The calendar of an empty birthday opens on today; closed by Esc it
+    // leaves the birthday empty.
+    form.ClearEntry();
+    QDate opensOn;
+    Show(form, [&](QWidget*) {
+        Tabs(9);
+        Key(Qt::Key_F4);
+        QCalendarWidget* calendar = Picker()->calendarWidget();
+        if (!calendar || !calendar->isVisible()) return (void)(ADD_FAILURE() << "no calendar");
+        opensOn = calendar->selectedDate();
+        QTest::keyClick(calendar->window()->focusWidget() ? calendar->window()->focusWidget() : calendar, Qt::Key_Escape);
+        Key(Qt::Key_Tab);
+        Key(Qt::Key_Return);
+    });
+    EXPECT_EQ(opensOn, QDate(2024, 6, 15));
+    EXPECT_TRUE(PickerShowsNothing());
+    EXPECT_EQ(form.StoreEntry().Geb, "");
 }
 
 }  // namespace

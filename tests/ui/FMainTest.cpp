@@ -255,7 +255,7 @@ TEST_F(MainWindowTest, DiscardPromptAnswers) {
         bool fileWritten;  // the file holds three rows
     } cases[] = {
         {"Ja", {Click("&Ja")}, true, true, false},
-        {"Enter", {Press(Qt::Key_Return)}, true, true, false},
+        {"Enter saves", {Press(Qt::Key_Return)}, true, true, true},
         {"Abbrechen", {Click("Abbrechen")}, true, false, false},
         {"Esc", {Press(Qt::Key_Escape)}, true, false, false},
         {"Nein, saved", {Click("&Nein")}, true, true, true},
@@ -287,7 +287,7 @@ TEST_F(MainWindowTest, DiscardPromptAnswers) {
         EXPECT_EQ(text, QString::fromUtf8("Sollen alle \xC3\x84nderungen verworfen werden?")) << c.what;
         EXPECT_EQ(icon, QMessageBox::Warning) << c.what;
         EXPECT_EQ(buttons, QStringList({"&Ja", "&Nein", "Abbrechen"})) << c.what;
-        EXPECT_EQ(defaultButton, "&Ja") << c.what;
+        EXPECT_EQ(defaultButton, "&Nein") << c.what;
         EXPECT_EQ(list_->model()->rowCount(), c.goesOn ? 0 : 3) << c.what;
         EXPECT_EQ(Doc().Modified, !c.goesOn) << c.what;
         EXPECT_EQ(Doc().FileName.empty(), c.goesOn || !c.named) << c.what;
@@ -546,38 +546,67 @@ TEST_F(MainWindowTest, SaveAsAsksBeforeItReplacesAFile) {
     EXPECT_EQ(Doc().FileName, Path("sample.csv").toStdString());
 }
 
-// What the in-place rename refuses: the error box says why, and the name
-// stays as it was, as after a cancelled rename.
-TEST_F(MainWindowTest, RenameInPlaceRefusesWhatTheFileCannotKeep) {
-    OpenSample();  // Maier, Müller, Zander, adler
-    const struct { QString typed; const char* says; } cases[] = {
-        {QStringLiteral("Komma, Test"), "ein Komma."},
-        {QStringLiteral("\x1A" "Neu"), "ein Steuerzeichen: Strg+Z (U+001A)."},
-        {QStringLiteral("Tab\tNeu"), "ein Steuerzeichen: ein Tabulator (U+0009)."},
-        {QString::fromUtf8("\xC5\x9E" "erif"), "das Zeichen U+015E (ein"},
+// What the in-place rename refuses: the error box says why, and the editor
+// stays open with the typed text, the refused character marked and the
+// keyboard in it, as in the data dialog; Esc then cancels and the name stays
+// as it was. Typing over the marked character and Enter renames; a pasted
+// tab is taken as a space.
+TEST_F(MainWindowTest, RenameInPlaceRefusesWhatTheFileCannotKeepAndKeepsTheTyping) {
+    OpenSample();  // Maier, M\xfcller, Zander, adler
+    const QStringList names = {"Maier", QString::fromUtf8("M\xC3\xBCller"), "Zander", "adler"};
+    const QString field = QString::fromUtf8("Das Feld \xE2\x80\x9EName\xE2\x80\x9C enth\xC3\xA4lt ");
+    const struct { QString typed; const char* says; int at; } cases[] = {
+        {QStringLiteral("Komma, Test"), "ein Komma,", 5},
+        {QStringLiteral("\x1A" "Neu"), "das Steuerzeichen Strg+Z (U+001A),", 0},
+        {QString::fromUtf8("\xC5\x9E" "erif"), "das Zeichen \xE2\x80\x9E\xC5\x9E\xE2\x80\x9C (U+015E),", 0},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.typed.toStdString());
+    // Renames the first row to `typed` (pasted) and presses Enter; returns
+    // the editor and what the error box said, if one opened.
+    const auto rename = [&](const QString& typed, QString* said) -> QPointer<QLineEdit> {
         ClickRow(0);
         QTest::keyClick(list_, Qt::Key_F2);
-        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-        ASSERT_TRUE(editor);
+        QPointer<QLineEdit> editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        if (!editor) return editor;
         editor->selectAll();
-        QApplication::clipboard()->setText(c.typed);
+        QApplication::clipboard()->setText(typed);
         QTest::keyClick(editor, Qt::Key_V, Qt::ControlModifier);
-        QString title, text;
-        script_->Then(Read(&title, &text));
+        QString title;
+        if (said) script_->Then(Read(&title, said));
         QTest::keyClick(editor, Qt::Key_Return);
         EXPECT_TRUE(QTest::qWaitFor([&] { return script_->Done(); }));
         Settle();
-        EXPECT_TRUE(text.startsWith(QString::fromUtf8("Das Feld \xE2\x80\x9EName\xE2\x80\x9C enth\xC3\xA4lt ") +
-                                    QString::fromUtf8(c.says)))
-            << text.toStdString();
-        EXPECT_EQ(Column(0), QStringList({"Maier", QString::fromUtf8("M\xC3\xBCller"), "Zander", "adler"}));
+        return editor;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QString said;
+        QPointer<QLineEdit> editor = rename(c.typed, &said);
+        ASSERT_TRUE(editor);
+        EXPECT_TRUE(said.startsWith(field + QString::fromUtf8(c.says))) << said.toStdString();
+        EXPECT_TRUE(editor->isVisible());
+        EXPECT_EQ(QApplication::focusWidget(), editor.data());
+        EXPECT_EQ(editor->text(), c.typed);
+        EXPECT_EQ(editor->selectionStart(), c.at);
+        EXPECT_EQ(editor->selectedText(), c.typed.mid(c.at, 1));
+        EXPECT_EQ(list_->currentIndex().row(), 0);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        Settle();
+        EXPECT_TRUE(!editor || !editor->isVisible());
+        EXPECT_EQ(Column(0), names);
         EXPECT_FALSE(Doc().Modified);
     }
     Run("FileSaveCmd");
     EXPECT_EQ(ReadBytes(Path("sample.csv")), kSorted);
+
+    QString said;
+    QPointer<QLineEdit> editor = rename(QStringLiteral("Komma, Test"), &said);
+    ASSERT_TRUE(editor);
+    QTest::keyClicks(editor, QStringLiteral(";"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    Settle();
+    EXPECT_TRUE(Column(0).contains(QStringLiteral("Komma; Test"))) << Column(0).join(", ").toStdString();
+    rename(QStringLiteral("Tab\tNeu"), nullptr);
+    EXPECT_TRUE(Column(0).contains(QStringLiteral("Tab Neu"))) << Column(0).join(", ").toStdString();
 }
 
 // Save remembers the file as it read or wrote it: one another program has

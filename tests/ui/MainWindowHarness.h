@@ -212,7 +212,12 @@ inline std::string ManyRows(int n) {
 class MainWindowHarness : public ::testing::Test {
 protected:
     void SetUp() override {
-        form_ = std::make_unique<TAddressForm>();
+        // Birthdays of the sample are read under German settings, on the
+        // day a test fixes (else today).
+        quorvel::DateSettings dates;
+        dates.ShortDateFormat = [] { return QStringLiteral("dd.MM.yy"); };
+        dates.Today = [this] { return today_.isValid() ? today_ : QDate::currentDate(); };
+        form_ = std::make_unique<TAddressForm>(nullptr, dates);
         form_->show();
         // The window manager's part; on a bare X server there is none.
         form_->activateWindow();
@@ -220,15 +225,12 @@ protected:
         list_ = form_->findChild<QTableView*>(QStringLiteral("LVAddressen"));
         ASSERT_TRUE(list_);
         script_ = std::make_unique<ModalScript>();
-        // Birthdays of the sample are read under German settings.
-        TDataForm::ShortDateFormat = [] { return QStringLiteral("dd.MM.yy"); };
     }
     void TearDown() override {
         EXPECT_TRUE(script_->Done());
         EXPECT_TRUE(script_->unexpected.isEmpty()) << script_->unexpected.join(", ").toStdString();
         script_.reset();
         form_.reset();
-        TDataForm::ShortDateFormat = savedFormat_;
     }
 
     // A command of the window by its name, as the menu and the tool bar
@@ -314,7 +316,7 @@ protected:
     }
 
     QTemporaryDir dir_;
-    std::function<QString()> savedFormat_ = TDataForm::ShortDateFormat;
+    QDate today_;  // the day the window's clock says it is; none: today
     std::unique_ptr<TAddressForm> form_;
     std::unique_ptr<ModalScript> script_;
     QTableView* list_ = nullptr;

@@ -165,11 +165,14 @@ TEST_F(TextBoxesTest, TheDataDialogsBoxesTheRenameEditorAndTheFileDialogsNameBox
         ExpectAnswers(box, QStringLiteral("Müller"));
     }
     EXPECT_EQ(ownBoxes, quorvel::FieldCount - 1);  // every field's but the birthday's
-    // The birthday box reads its text through the line edit inside it.
+    // The birthday box reads its text through the line edit inside it. It
+    // shows the window's German format; a date's digits and full stops are
+    // one word.
     auto* birthday = data->findChild<QDateEdit*>();
     ASSERT_TRUE(birthday);
     birthday->setDate(QDate(1975, 3, 14));
-    ExpectAnswers(birthday, QStringLiteral("1975"));
+    ASSERT_EQ(birthday->text(), QStringLiteral("14.03.1975"));
+    ExpectAnswers(birthday, QStringLiteral("14.03.1975"));
 
     // The name box of the program's Open dialog, with a name typed.
     WriteBytes(Path("adressen.csv"), FileOf({{"M\xfcller", "J\xfcrgen"}}));
