@@ -29,6 +29,8 @@
 #include "Measure.h"
 #include "Usage.h"
 
+using quorvel::TAddressForm;
+
 namespace {
 
 using quorvel::bench::Now;

@@ -117,8 +117,10 @@ inline void PrintTo(const QImage& image, std::ostream* os) {
 #if defined(QT_WIDGETS_LIB)
 #include "ModalResult.h"
 
+namespace quorvel {
 inline void PrintTo(ModalResult r, std::ostream* os) {
     *os << (r == ModalResult::OK ? "ModalResult::OK" : r == ModalResult::Cancel ? "ModalResult::Cancel" : "ModalResult")
         << " (" << int(r) << ')';
 }
+}  // namespace quorvel
 #endif

@@ -31,6 +31,8 @@
 #include "RefusedInput.h"
 #include "ScreenFit.h"
 
+namespace quorvel {
+
 namespace {
 
 bool IsEnter(const QKeyEvent* event) {
@@ -479,3 +481,5 @@ void TDataForm::keyPressEvent(QKeyEvent* event) {
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace quorvel

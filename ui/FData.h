@@ -20,7 +20,6 @@ class QPushButton;
 
 namespace quorvel {
 class BirthdayEdit;
-}
 
 class TDataForm : public QDialog {
     Q_OBJECT
@@ -105,3 +104,5 @@ private:
     QPushButton* BOK;
     QPushButton* BCancel;
 };
+
+}  // namespace quorvel

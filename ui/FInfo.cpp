@@ -20,6 +20,12 @@
 #include <QScreen>
 #include <qdrawutil.h>
 
+// Resources of a static library are only linked in when asked for by name,
+// and the name is looked up outside every namespace.
+static void InitAboutResources() { Q_INIT_RESOURCE(about); }
+
+namespace quorvel {
+
 namespace {
 
 // A panel edged by a lowered outer and a raised inner bevel, one pixel each.
@@ -81,7 +87,7 @@ QLabel* AddLabel(QWidget* parent, const char* name, const QString& text, int lef
 TAboutBox::TAboutBox(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
                           Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
-    Q_INIT_RESOURCE(about);
+    InitAboutResources();
     setObjectName(QStringLiteral("AboutBox"));
     setWindowTitle(QStringLiteral("Info"));
     setFont(quorvel::DesignFont());
@@ -146,3 +152,5 @@ void TAboutBox::keyPressEvent(QKeyEvent* event) {
     }
     QDialog::keyPressEvent(event);
 }
+
+}  // namespace quorvel

@@ -6,6 +6,8 @@
 
 #include "ModalResult.h"
 
+namespace quorvel {
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 public:
@@ -19,3 +21,5 @@ protected:
 private:
     bool placed_ = false;  // shown once already; later showings keep the place
 };
+
+}  // namespace quorvel

@@ -45,6 +45,8 @@
 // Resources of a static library are only linked in when asked for by name.
 static void InitResources() { Q_INIT_RESOURCE(quorvel); }
 
+namespace quorvel {
+
 namespace {
 
 // The open document: where it was loaded from or goes to, whether it has
@@ -586,3 +588,5 @@ void TAddressForm::LVAddressenKeyDown(int key, Qt::KeyboardModifiers) {
     default: break;
     }
 }
+
+}  // namespace quorvel

@@ -20,11 +20,11 @@ class QMenu;
 class QMenuBar;
 class QTableView;
 class QToolBar;
-class TAboutBox;
-class TDataForm;
 
 namespace quorvel {
 class AddressModel;
+class TAboutBox;
+class TDataForm;
 
 // The desktop's question before it logs out or shuts down, as the window
 // answers it. In the program the application's session manager stands
@@ -40,7 +40,6 @@ public:
     // The session must not end.
     virtual void Cancel() = 0;
 };
-}  // namespace quorvel
 
 // The state of the open document (file name, unsaved changes, sort order).
 // It belongs to this window's unit and lives as long as the program.
@@ -154,3 +153,5 @@ private:
     int commandDepth_ = 0;         // commands running, one inside another
     bool leftWindow_ = false;      // another window took the keyboard meanwhile
 };
+
+}  // namespace quorvel

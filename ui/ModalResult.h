@@ -4,4 +4,6 @@
 // How a modal dialog was closed: by its OK (also Enter where the dialog
 // makes it act as OK), or in any other way (its cancel button, the title
 // bar, Alt+F4).
+namespace quorvel {
 enum class ModalResult { OK = 1, Cancel = 2 };
+}  // namespace quorvel

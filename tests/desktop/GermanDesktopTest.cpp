@@ -29,6 +29,8 @@
 #include "PdfDocument.h"
 #include "QtTranslations.h"
 
+using quorvel::TAddressForm;
+
 namespace {
 
 using namespace windowtest;

@@ -29,6 +29,9 @@
 #include "MainWindowHarness.h"
 #include "SignalRescue.h"
 
+using quorvel::CurrentDocument;
+using quorvel::TAddressForm;
+
 namespace {
 
 using quorvel::test::FolderNames;

@@ -11,6 +11,8 @@
 
 #include "MainWindowHarness.h"
 
+using quorvel::TDataForm;
+
 namespace {
 
 using namespace windowtest;

@@ -23,6 +23,9 @@
 #include "../PrintTo.h"
 #include "../data/TestEntries.h"
 
+using quorvel::ModalResult;
+using quorvel::TDataForm;
+
 using quorvel::AddressEntry;
 using quorvel::test::Entry;
 

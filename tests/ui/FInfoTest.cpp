@@ -15,6 +15,9 @@
 #include "FInfo.h"
 #include "../PrintTo.h"
 
+using quorvel::ModalResult;
+using quorvel::TAboutBox;
+
 namespace {
 
 // Shows the box modally and, once it is up, lets `user` act on it.

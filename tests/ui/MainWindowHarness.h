@@ -37,6 +37,9 @@
 #include "FInfo.h"
 #include "FMain.h"
 
+using quorvel::CurrentDocument;
+using quorvel::TAddressForm;
+
 namespace windowtest {
 
 using Answer = std::function<void(QWidget*)>;

@@ -9,6 +9,8 @@
 
 #include "MainWindowHarness.h"
 
+using quorvel::TAboutBox;
+
 namespace {
 
 using namespace windowtest;

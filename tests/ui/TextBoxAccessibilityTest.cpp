@@ -20,6 +20,8 @@
 
 #include "MainWindowHarness.h"
 
+using quorvel::TDataForm;
+
 namespace {
 
 using namespace windowtest;

@@ -11,6 +11,9 @@
 
 #include "MainWindowHarness.h"
 
+using quorvel::TAboutBox;
+using quorvel::TDataForm;
+
 namespace {
 
 using namespace windowtest;
