@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QLineEdit>
@@ -13,6 +15,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace quorvel {
@@ -202,16 +205,30 @@ void TellCurrentItem(QAbstractItemView* view) {
     QTimer::singleShot(0, view, [view = QPointer<QAbstractItemView>(view)] {
         if (!view || !view->hasFocus() || !QAccessible::isActive()) return;
         const QModelIndex current = view->currentIndex();
-        if (!current.isValid()) return;
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
         QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-        QAccessibleInterface* cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+        QAccessibleInterface* cell =
+            table && current.isValid() ? table->cellAt(current.row(), current.column()) : nullptr;
         const int child = cell ? list->indexOfChild(cell) : -1;
-        if (child < 0) return;
+        // Without a current cell (an empty list) the list itself is told,
+        // with its name and its size.
         QAccessibleEvent event(view, QAccessible::Focus);
-        event.setChild(child);
+        if (child >= 0) event.setChild(child);
         QAccessible::updateAccessibility(&event);
     });
+}
+
+void ReactivateWindow(QWidget* window) {
+    window->activateWindow();
+    const QWindow* focus = QGuiApplication::focusWindow();
+    if (focus && focus->isVisible()) return;  // the window system answers as usual
+    QApplication::setActiveWindow(window);
+    if (!QAccessible::isActive() || !window->isActiveWindow()) return;
+    // Qt tells of an activation only where the window system reported it.
+    QAccessible::State active;
+    active.active = true;
+    QAccessibleStateChangeEvent event(window, active);
+    QAccessible::updateAccessibility(&event);
 }
 
 QString SpokenDate(const QDate& date) {

@@ -29,10 +29,21 @@ private:
 
 // Tells assistive tools that the current cell of `view` has the focus, so
 // the row the user is on is spoken when the focus comes back to the list,
-// not only the list's name. Runs once the events in hand are done (Qt tells
-// them about the list itself first); does nothing when there is no current
-// cell or the list does not have the focus by then.
+// not only the list's name; where there is no current cell (the list is
+// empty), the list itself. Runs once the events in hand are done (Qt tells
+// them about the list itself first); does nothing when the list does not
+// have the focus by then.
 void TellCurrentItem(QAbstractItemView* view);
+
+// Makes the top-level `window` the active one again after a window of the
+// program closed, and tells assistive tools so. Asks the window manager as
+// activateWindow() does; where the window system has left the program
+// without any window that has the keyboard, `window` is made active at once
+// as well: a window manager that holds `window` active already sends no
+// new focus to it (after a file dialog closed by Enter while its name
+// completion list had the keyboard, with a screen reader running), and the
+// screen reader would stay silent for a window it takes for inactive.
+void ReactivateWindow(QWidget* window);
 
 // A date as a German speaker says it: "11. Februar 2015".
 QString SpokenDate(const QDate& date);

@@ -245,7 +245,7 @@ void TAddressForm::ReturnFocusToList() {
         if (!isVisible() || isMinimized() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
         const bool active = isActiveWindow();
-        if (!active) activateWindow();
+        if (!active) quorvel::ReactivateWindow(this);
         LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
         // An activation tells about the current row itself (below).
         if (active) quorvel::TellCurrentItem(LVAddressen);
@@ -417,6 +417,8 @@ void TAddressForm::FileNewCmdExecute() {
     addresses_.Clear();
     Document = quorvel::DocumentState();
     fileSeen_ = quorvel::FileIdentity();
+    // Nothing else would tell a screen reader that the rows it read are gone.
+    quorvel::TellCurrentItem(LVAddressen);
 }
 
 void TAddressForm::FileOpenCmdExecute() {
@@ -434,6 +436,9 @@ void TAddressForm::FileOpenCmdExecute() {
             if (reading) Document.FileName.clear();
             throw;
         }
+        // The row a screen reader tells after Open is the selected one, so
+        // Enter and Ctrl+E act on what was heard.
+        if (model_->rowCount() > 0) LVAddressen->setCurrentIndex(model_->index(0, quorvel::FieldName));
     }
     // The rows keep the order they were read in; only the state is reset.
     Document.Modified = false;
@@ -515,8 +520,12 @@ void TAddressForm::EditAddCmdExecute() {
     const size_t row = addresses_.AppendEmpty();
     DataForm->ClearEntry();
     if (DataForm->ShowModal() == ModalResult::OK) {
+        // The new entry is the row told next, wherever the re-sort puts it;
+        // the selection stays where it was.
+        const QPersistentModelIndex added = model_->index(static_cast<int>(row), quorvel::FieldName);
         addresses_.StoreEntry(row, DataForm->StoreEntry(), Document.Sort());
         MarkModified();
+        LVAddressen->selectionModel()->setCurrentIndex(added, QItemSelectionModel::NoUpdate);
     } else {
         addresses_.Delete(row);
     }
