@@ -95,6 +95,8 @@ TAddressForm::TAddressForm(QWidget* parent) : QMainWindow(parent) {
         }
         return false;
     });
+    // So do the file dialogs, the questions and the birthday's calendar.
+    quorvel::KeepDialogsInsideScreen();
     // The tool bar is fixed, so it offers no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
 

@@ -8,7 +8,7 @@
 # show only with a window manager and a screen reader running together (a
 # window the screen reader takes for inactive, so it says nothing).
 #
-#   tests/screen-reader/world.sh [--no-orca] COMMAND [ARGS...]
+#   tests/screen-reader/world.sh [--no-orca] [--screen WxH] COMMAND [ARGS...]
 #
 # The command gets DISPLAY, the session bus and, with Orca, SPOKEN: the file
 # that receives every utterance, one a line. Orca runs once per user; where
@@ -16,17 +16,23 @@
 # it started, by its process id; QUORVEL_KEEP_WORLD=1 keeps its folder of
 # logs (the path is printed) for a look afterwards.
 set -u
-orca=1
-if [ "${1:-}" = --no-orca ]; then orca=0; shift; fi
+orca=1 screen=1280x1024
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --orca) orca=1; shift ;;
+    --no-orca) orca=0; shift ;;
+    --screen) screen=$2; shift 2 ;;
+    *) break ;;
+  esac
+done
 if [ -z "${QUORVEL_IN_SESSION:-}" ]; then
   for tool in Xvfb openbox dbus-run-session xdotool; do
     command -v "$tool" >/dev/null || { echo "world.sh: $tool is needed (scripts/install-deps.sh test)" >&2; exit 1; }
   done
   [ -x /usr/libexec/at-spi-bus-launcher ] || { echo "world.sh: at-spi2-core is needed" >&2; exit 1; }
   export QUORVEL_IN_SESSION=1
-  exec dbus-run-session -- "$0" "$([ $orca = 1 ] && echo --orca || echo --no-orca)" "$@"
+  exec dbus-run-session -- "$0" "$([ $orca = 1 ] && echo --orca || echo --no-orca)" --screen "$screen" "$@"
 fi
-[ "${1:-}" = --orca ] && shift
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvel-world.XXXXXX")
 pids=()
 stop() {
@@ -42,7 +48,7 @@ trap stop EXIT
 await() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done; echo "world.sh: no $2" >&2; exit 1; }
 
 exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
+Xvfb -displayfd 3 -screen 0 ${screen}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
 exec 3>&-
 await '[ -s "$work/display" ]' "X server"
 export DISPLAY=:$(head -n1 "$work/display")
@@ -87,7 +93,7 @@ CONF
     await '[ -s "$SPOKEN" ]' "greeting of Orca"   # it speaks once it is ready
   fi
 fi
-"$@"
+QT_QPA_PLATFORM=xcb QUORVEL_WINDOW_MANAGER=1 "$@"
 rc=$?
 if [ $rc -ne 0 ]; then
   for log in "$work"/*.log; do [ -s "$log" ] && { echo "--- $log"; tail -n 20 "$log"; }; done >&2
