@@ -219,16 +219,22 @@ void TellCurrentItem(QAbstractItemView* view) {
 }
 
 void ReactivateWindow(QWidget* window) {
-    window->activateWindow();
-    const QWindow* focus = QGuiApplication::focusWindow();
-    if (focus && focus->isVisible()) return;  // the window system answers as usual
-    QApplication::setActiveWindow(window);
-    if (!QAccessible::isActive() || !window->isActiveWindow()) return;
-    // Qt tells of an activation only where the window system reported it.
-    QAccessible::State active;
-    active.active = true;
-    QAccessibleStateChangeEvent event(window, active);
-    QAccessible::updateAccessibility(&event);
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!focus || !focus->isVisible()) QApplication::setActiveWindow(window);
+    }
+    TellWindowActive(window);
+}
+
+void TellWindowActive(QWidget* window) {
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+        if (!window || !QAccessible::isActive() || !window->isActiveWindow()) return;
+        QAccessible::State active;
+        active.active = true;
+        QAccessibleStateChangeEvent event(window, active);
+        QAccessible::updateAccessibility(&event);
+    });
 }
 
 QString SpokenDate(const QDate& date) {

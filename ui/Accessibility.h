@@ -36,7 +36,7 @@ private:
 void TellCurrentItem(QAbstractItemView* view);
 
 // Makes the top-level `window` the active one again after a window of the
-// program closed, and tells assistive tools so. Asks the window manager as
+// program closed, and tells assistive tools so (TellWindowActive). Asks the window manager as
 // activateWindow() does; where the window system has left the program
 // without any window that has the keyboard, `window` is made active at once
 // as well: a window manager that holds `window` active already sends no
@@ -44,6 +44,13 @@ void TellCurrentItem(QAbstractItemView* view);
 // completion list had the keyboard, with a screen reader running), and the
 // screen reader would stay silent for a window it takes for inactive.
 void ReactivateWindow(QWidget* window);
+
+// Tells assistive tools that the top-level `window` is the active one, where
+// it is. Qt tells them of an activation before it counts the window as
+// active, so a screen reader may hear of a window that went inactive and
+// then of none; this is said after it, once the events in hand are done
+// (before the current row that TellCurrentItem tells after it).
+void TellWindowActive(QWidget* window);
 
 // A date as a German speaker says it: "11. Februar 2015".
 QString SpokenDate(const QDate& date);

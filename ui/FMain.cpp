@@ -247,7 +247,7 @@ void TAddressForm::ReturnFocusToList() {
         if (!isVisible() || isMinimized() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
         const bool active = isActiveWindow();
-        if (!active) quorvel::ReactivateWindow(this);
+        quorvel::ReactivateWindow(this);
         LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
         // An activation tells about the current row itself (below).
         if (active) quorvel::TellCurrentItem(LVAddressen);
@@ -364,7 +364,9 @@ void TAddressForm::CreateList() {
     quorvel::EventHook::Install(this, [this](QEvent* event) {
         if (event->type() == QEvent::WindowActivate) {
             LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
-            // Assistive tools hear the current row, not only the list's name.
+            // Assistive tools hear the window and the current row, not only
+            // the list's name.
+            quorvel::TellWindowActive(this);
             quorvel::TellCurrentItem(LVAddressen);
         }
         return false;
