@@ -34,12 +34,19 @@ void FitNow(QWidget* window, bool mayShrink) {
     QScreen* screen = QGuiApplication::screenAt(window->geometry().center());
     if (!screen) screen = window->screen();
     if (!screen) return;
-    const QRect frame = window->frameGeometry();
+    // A shown window's frame as the window system has it now: the widget's
+    // own notion of its frame is brought up to date only when the window
+    // system moves or resizes it, which framing it need not do.
+    QWindow* native = window->isVisible() ? window->windowHandle() : nullptr;
+    const QRect frame = native ? native->frameGeometry() : window->frameGeometry();
     const QRect fitted = FitIntoArea(frame, screen->availableGeometry());
     if (fitted == frame) return;
     if (mayShrink && fitted.size() != frame.size())
         window->resize((fitted.size() - (frame.size() - window->size())).expandedTo(window->minimumSize()));
-    window->move(fitted.topLeft());
+    if (native)
+        native->setFramePosition(fitted.topLeft());
+    else
+        window->move(fitted.topLeft());
 }
 
 }  // namespace

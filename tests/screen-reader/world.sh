@@ -47,12 +47,23 @@ trap stop EXIT
 # Waits up to 30 s for a condition, ended as soon as it holds.
 await() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done; echo "world.sh: no $2" >&2; exit 1; }
 
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 ${screen}x24 -nolisten tcp >"$work/xvfb.log" 2>&1 & pids+=($!)
-exec 3>&-
-await '[ -s "$work/display" ]' "X server"
-export DISPLAY=:$(head -n1 "$work/display")
-await 'xdotool getmouselocation >/dev/null 2>&1' "X display $DISPLAY"
+# A display number of its own: an X server started for a number another
+# one holds (its lock file) ends at once, and the next number is tried; one
+# that got it writes the number once it takes clients.
+for try in $(seq 20); do
+  n=$((200 + (RANDOM % 700)))
+  : >"$work/display"
+  Xvfb ":$n" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 & xvfb=$!
+  for _ in $(seq 300); do
+    [ -s "$work/display" ] && break
+    kill -0 $xvfb 2>/dev/null || break
+    sleep 0.1
+  done
+  if [ -s "$work/display" ] && kill -0 $xvfb 2>/dev/null; then pids+=($xvfb); break; fi
+  kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
+  [ "$try" = 20 ] && { echo "world.sh: no X server could be started" >&2; exit 1; }
+done
+export DISPLAY=:$n
 export HOME=$work/home XDG_RUNTIME_DIR=$work/run XDG_CONFIG_HOME=$work/home/.config \
   XDG_DATA_HOME=$work/home/.local/share XDG_CACHE_HOME=$work/home/.cache
 mkdir -p "$XDG_CONFIG_HOME" "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"

@@ -132,11 +132,12 @@ TEST_F(ScreenFitTest, FramesFitTheScreenUnderAWindowManager) {
     // The window's frame once the window manager has framed it (a frame
     // larger than the client area) and the program has fitted it.
     const auto framed = [&](QWidget* w, const char* what) {
+        QWindow* native = w->windowHandle();
         const bool inside = QTest::qWaitFor([&] {
-            return w->windowHandle() && w->windowHandle()->isExposed() && w->frameGeometry() != w->geometry() &&
-                   area.contains(w->frameGeometry());
+            return native && native->isExposed() && native->frameMargins() != QMargins() &&
+                   area.contains(native->frameGeometry());
         }, 20000);
-        const QRect frame = w->frameGeometry();
+        const QRect frame = native ? native->frameGeometry() : QRect();
         EXPECT_TRUE(inside) << what << ": frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
                             << frame.height() << " in " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
         return frame;
