@@ -221,8 +221,12 @@ void TellCurrentItem(QAbstractItemView* view) {
 void ReactivateWindow(QWidget* window) {
     if (!window->isActiveWindow()) {
         window->activateWindow();
+        // Qt leaves the program without an active window where the window
+        // system gave the keyboard to `window` while a pop-up list was
+        // open, and where it gave it to no window of the program at all.
         const QWindow* focus = QGuiApplication::focusWindow();
-        if (!focus || !focus->isVisible()) QApplication::setActiveWindow(window);
+        if (!QApplication::activeWindow() && (!focus || !focus->isVisible() || focus == window->windowHandle()))
+            QApplication::setActiveWindow(window);
     }
     TellWindowActive(window);
 }

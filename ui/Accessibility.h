@@ -37,12 +37,14 @@ void TellCurrentItem(QAbstractItemView* view);
 
 // Makes the top-level `window` the active one again after a window of the
 // program closed, and tells assistive tools so (TellWindowActive). Asks the window manager as
-// activateWindow() does; where the window system has left the program
-// without any window that has the keyboard, `window` is made active at once
-// as well: a window manager that holds `window` active already sends no
-// new focus to it (after a file dialog closed by Enter while its name
-// completion list had the keyboard, with a screen reader running), and the
-// screen reader would stay silent for a window it takes for inactive.
+// activateWindow() does; where the program has no active window while the
+// window system gives the keyboard to `window` or to none of the program's
+// windows, `window` is made active at once as well: Qt drops an activation
+// that comes while a pop-up list is open (a file dialog closed by Enter
+// while its name completion list was open, the key handed late through a
+// screen reader), and a window manager that holds `window` active already
+// sends no new one, so the screen reader would stay silent for a window it
+// takes for inactive.
 void ReactivateWindow(QWidget* window);
 
 // Tells assistive tools that the top-level `window` is the active one, where
