@@ -38,15 +38,14 @@ void FitNow(QWidget* window, bool mayShrink) {
     // own notion of its frame is brought up to date only when the window
     // system moves or resizes it, which framing it need not do.
     QWindow* native = window->isVisible() ? window->windowHandle() : nullptr;
-    const QRect frame = native ? native->frameGeometry() : window->frameGeometry();
+    const QRect frame = native ? window->geometry().marginsAdded(native->frameMargins()) : window->frameGeometry();
     const QRect fitted = FitIntoArea(frame, screen->availableGeometry());
     if (fitted == frame) return;
     if (mayShrink && fitted.size() != frame.size())
         window->resize((fitted.size() - (frame.size() - window->size())).expandedTo(window->minimumSize()));
-    if (native)
-        native->setFramePosition(fitted.topLeft());
-    else
-        window->move(fitted.topLeft());
+    // A move places the frame the widget knows of, so it is given the point
+    // that puts the real frame at its place.
+    window->move(fitted.topLeft() + window->frameGeometry().topLeft() - frame.topLeft());
 }
 
 }  // namespace
