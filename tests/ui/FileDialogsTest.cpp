@@ -57,6 +57,28 @@ TEST_F(CompletionTest, LettersTypedWhileTheListIsOpenReachTheNameBox) {
     EXPECT_EQ(typed.toStdString(), Path("adressen.csv").toStdString());
 }
 
+// Enter while the list is open ends the dialog, and the list goes with
+// it, before the window system hands the keyboard back to the main window:
+// Qt drops an activation that comes while a pop-up list is open.
+TEST_F(CompletionTest, AListOpenAtEnterClosesWithItsDialog) {
+    bool openAtClose = true;
+    script_->Then([&](QWidget* w) {
+        QWidget* popup = TypeUntilTheListOpens(w, Path("adressen.cs"));
+        if (!popup) return static_cast<QDialog*>(w)->reject();
+        QObject::connect(static_cast<QDialog*>(w), &QDialog::finished, popup,
+                         [&openAtClose, popup] { openAtClose = popup->isVisible(); }, Qt::SingleShotConnection);
+        QTest::keyClicks(popup, QStringLiteral("v"));
+        QTest::keyClick(popup, Qt::Key_Return);
+        // Where the list took the first Enter for itself, the second one
+        // ends the dialog, as a user presses it again.
+        if (w->isVisible())
+            QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget() : w, Qt::Key_Return);
+    });
+    Run("FileOpenCmd");
+    EXPECT_EQ(list_->model()->rowCount(), 2) << "the file was not opened";
+    EXPECT_FALSE(openAtClose) << "the list was still open when its dialog closed";
+}
+
 // A list that opens only once its dialog has closed (it fills in the
 // background) is hidden at once, and the next click goes to the list of
 // addresses, not to it.
