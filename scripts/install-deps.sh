@@ -60,7 +60,7 @@ for set in "$@"; do
         "${PACKAGE_TOOLS[@]}" desktop-file-utils appstream groff-base
         lintian devscripts mandoc x11-utils file
         autopkgtest xdotool faketime diffoscope-minimal
-        dbus-daemon dbus-bin at-spi2-core
+        dbus-daemon dbus-bin at-spi2-core openbox orca speech-dispatcher python3-pyatspi
       ) ;;
     # The benchmarks: GoogleTest (they are built with the tests), a CUPS
     # scheduler of their own for the real print, and the plain-text printers

@@ -5,6 +5,8 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QAccessibleWidget>
+#include <QApplication>
+#include <QGuiApplication>
 #include <QCalendarWidget>
 #include <QDate>
 #include <QHash>
@@ -14,6 +16,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 #include <algorithm>
 
 namespace quorvel {
@@ -251,14 +254,38 @@ void TellCurrentItem(QAbstractItemView* view) {
     QTimer::singleShot(0, view, [view = QPointer<QAbstractItemView>(view)] {
         if (!view || !view->hasFocus() || !QAccessible::isActive()) return;
         const QModelIndex current = view->currentIndex();
-        if (!current.isValid()) return;
         QAccessibleInterface* list = QAccessible::queryAccessibleInterface(view);
         QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
-        QAccessibleInterface* cell = table ? table->cellAt(current.row(), current.column()) : nullptr;
+        QAccessibleInterface* cell =
+            table && current.isValid() ? table->cellAt(current.row(), current.column()) : nullptr;
         const int child = cell ? list->indexOfChild(cell) : -1;
-        if (child < 0) return;
+        // Without a current cell (an empty list) the list itself is told,
+        // with its name and its size.
         QAccessibleEvent event(view, QAccessible::Focus);
-        event.setChild(child);
+        if (child >= 0) event.setChild(child);
+        QAccessible::updateAccessibility(&event);
+    });
+}
+
+void ReactivateWindow(QWidget* window) {
+    if (!window->isActiveWindow()) {
+        window->activateWindow();
+        // Qt leaves the program without an active window where the window
+        // system gave the keyboard to `window` while a pop-up list was
+        // open, and where it gave it to no window of the program at all.
+        const QWindow* focus = QGuiApplication::focusWindow();
+        if (!QApplication::activeWindow() && (!focus || !focus->isVisible() || focus == window->windowHandle()))
+            QApplication::setActiveWindow(window);
+    }
+    TellWindowActive(window);
+}
+
+void TellWindowActive(QWidget* window) {
+    QTimer::singleShot(0, window, [window = QPointer<QWidget>(window)] {
+        if (!window || !QAccessible::isActive() || !window->isActiveWindow()) return;
+        QAccessible::State active;
+        active.active = true;
+        QAccessibleStateChangeEvent event(window, active);
         QAccessible::updateAccessibility(&event);
     });
 }

@@ -29,10 +29,30 @@ private:
 
 // Tells assistive tools that the current cell of `view` has the focus, so
 // the row the user is on is spoken when the focus comes back to the list,
-// not only the list's name. Runs once the events in hand are done (Qt tells
-// them about the list itself first); does nothing when there is no current
-// cell or the list does not have the focus by then.
+// not only the list's name; where there is no current cell (the list is
+// empty), the list itself. Runs once the events in hand are done (Qt tells
+// them about the list itself first); does nothing when the list does not
+// have the focus by then.
 void TellCurrentItem(QAbstractItemView* view);
+
+// Makes the top-level `window` the active one again after a window of the
+// program closed, and tells assistive tools so (TellWindowActive). Asks the window manager as
+// activateWindow() does; where the program has no active window while the
+// window system gives the keyboard to `window` or to none of the program's
+// windows, `window` is made active at once as well: Qt drops an activation
+// that comes while a pop-up list is open (a file dialog closed by Enter
+// while its name completion list was open, the key handed late through a
+// screen reader), and a window manager that holds `window` active already
+// sends no new one, so the screen reader would stay silent for a window it
+// takes for inactive.
+void ReactivateWindow(QWidget* window);
+
+// Tells assistive tools that the top-level `window` is the active one, where
+// it is. Qt tells them of an activation before it counts the window as
+// active, so a screen reader may hear of a window that went inactive and
+// then of none; this is said after it, once the events in hand are done
+// (before the current row that TellCurrentItem tells after it).
+void TellWindowActive(QWidget* window);
 
 // A date as a German speaker says it: "11. Februar 2015".
 QString SpokenDate(const QDate& date);

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <limits>
 
+#include "Accessibility.h"
 #include "AddressEntry.h"
 #include "ErrorBox.h"
 #include "RefusedInput.h"
@@ -15,6 +16,9 @@ namespace quorvel {
 
 AddressView::AddressView(QWidget* parent) : QTableView(parent) {
     setItemDelegate(new NameDelegate(this));
+    // Once the rename editor closes, the row is told again, with its new
+    // name where it was renamed.
+    connect(itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { TellCurrentItem(this); });
 
     setShowGrid(false);
     setWordWrap(false);
@@ -94,6 +98,9 @@ QWidget* NameDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&
         line->setMaxLength(std::numeric_limits<int>::max());
         TakeBreaksAsSpaces(line);
     }
+    // A screen reader names the editor after its column, as it names a
+    // labelled box.
+    editor->setAccessibleName(index.model()->headerData(index.column(), Qt::Horizontal).toString());
     return editor;
 }
 

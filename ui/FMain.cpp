@@ -108,6 +108,8 @@ TAddressForm::TAddressForm(QWidget* parent, quorvel::DateSettings dates) : QMain
         }
         return false;
     });
+    // So do the file dialogs, the questions and the birthday's calendar.
+    quorvel::KeepDialogsInsideScreen();
     // The tool bar is fixed, so it offers no menu to hide it.
     setContextMenuPolicy(Qt::NoContextMenu);
 
@@ -255,7 +257,7 @@ void TAddressForm::ReturnFocusToList() {
         if (!isVisible() || isMinimized() || QApplication::activeModalWidget() || QApplication::activePopupWidget())
             return;
         const bool active = isActiveWindow();
-        if (!active) activateWindow();
+        quorvel::ReactivateWindow(this);
         LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
         // An activation tells about the current row itself (below).
         if (active) quorvel::TellCurrentItem(LVAddressen);
@@ -376,7 +378,9 @@ void TAddressForm::CreateList() {
             auto* editor = qobject_cast<QLineEdit*>(focusWidget());
             if (editor && editor->isVisible() && LVAddressen->isAncestorOf(editor)) return false;
             LVAddressen->setFocus(Qt::ActiveWindowFocusReason);
-            // Assistive tools hear the current row, not only the list's name.
+            // Assistive tools hear the window and the current row, not only
+            // the list's name.
+            quorvel::TellWindowActive(this);
             quorvel::TellCurrentItem(LVAddressen);
         }
         return false;
@@ -432,6 +436,8 @@ void TAddressForm::FileNewCmdExecute() {
     addresses_.Clear();
     Document = quorvel::DocumentState();
     fileSeen_ = quorvel::FileIdentity();
+    // Nothing else would tell a screen reader that the rows it read are gone.
+    quorvel::TellCurrentItem(LVAddressen);
 }
 
 void TAddressForm::FileOpenCmdExecute() {
@@ -453,6 +459,9 @@ void TAddressForm::FileOpenCmdExecute() {
         // none, and Save asks for one.
         Document.FileName = read.Done == quorvel::Reached::All ? path : std::string();
         read.Raise();
+        // The row a screen reader tells after Open is the selected one, so
+        // Enter and Ctrl+E act on what was heard.
+        if (model_->rowCount() > 0) LVAddressen->setCurrentIndex(model_->index(0, quorvel::FieldName));
     }
     // The rows keep the order they were read in; only the state is reset.
     Document.Modified = false;
@@ -538,8 +547,12 @@ void TAddressForm::EditAddCmdExecute() {
     const size_t row = addresses_.AppendEmpty();
     DataForm->ClearEntry();
     if (DataForm->ShowModal() == ModalResult::OK) {
+        // The new entry is the row told next, wherever the re-sort puts it;
+        // the selection stays where it was.
+        const QPersistentModelIndex added = model_->index(static_cast<int>(row), quorvel::FieldName);
         addresses_.StoreEntry(row, DataForm->StoreEntry(), Document.Sort());
         MarkModified();
+        LVAddressen->selectionModel()->setCurrentIndex(added, QItemSelectionModel::NoUpdate);
     } else {
         addresses_.Delete(row);
     }

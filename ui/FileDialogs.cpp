@@ -71,6 +71,14 @@ bool FileDialogs::Pick(bool save, std::string& path) {
                     QMetaObject::invokeMethod(completion, &QWidget::hide, Qt::QueuedConnection);
                 return false;
             });
+            // The list closes with its dialog, before the window system
+            // gives the keyboard back to the main window: while a list is
+            // open, Qt takes no window for active, and the main window
+            // would stay inactive, with no screen reader telling it.
+            EventHook::Install(dialog, [completion](QEvent* event) {
+                if (event->type() == QEvent::Hide && completion->isVisible()) completion->hide();
+                return false;
+            });
         }
     }
     const QString last = dialog->property("lastChosen").toString();

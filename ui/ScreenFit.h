@@ -17,7 +17,14 @@ QRect FitIntoArea(const QRect& outer, const QRect& area);
 
 // Moves the top-level `window` into the free area of the screen it stands
 // on; where `mayShrink`, shrinks it too when it is larger than that area (a
-// window of fixed size keeps its size and shows its top left corner).
+// window of fixed size keeps its size and shows its top left corner). Call
+// it as the window is shown: it is fitted again, its frame and title bar
+// included, once the window manager has framed it.
 void FitIntoScreen(QWidget* window, bool mayShrink);
+
+// Fits every file dialog, message box and date box's calendar of the run
+// into the screen as it is shown (FitIntoScreen). Call once the
+// application object is made; calls after the first do nothing.
+void KeepDialogsInsideScreen();
 
 }  // namespace quorvel

@@ -228,6 +228,63 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
     EXPECT_TRUE(completionSeen) << "the completion list never opened";
 }
 
+// What a screen reader is told after the commands that change the rows,
+// and that Enter and Ctrl+E then act on what was heard where the design
+// lets them: after Open the first row, current and selected; after Add the
+// new entry's row, current while the selection stays where it was; after
+// New the empty list itself; after a rename the renamed row.
+TEST_F(KeyboardTest, TheRowToldAfterOpenAddNewAndRenameIsTheOneTheyLeaveCurrent) {
+    if (!Listening()) GTEST_SKIP() << "no accessibility bus: run through tests/ui/accessibility-bus.sh";
+    // The focus told last, once it is what `expected` says (the list itself
+    // where `expected` is empty).
+    const auto told = [&](const QString& expected) {
+        (void)QTest::qWaitFor([&] {
+            const Heard* f = LastFocus();
+            return f && f->object == list_ && (expected.isEmpty() ? f->child < 0 : f->name == expected);
+        }, 5000);
+        const Heard* f = LastFocus();
+        return !f ? QStringLiteral("nothing")
+                  : f->object != list_ ? QStringLiteral("another object")
+                  : f->child < 0       ? QStringLiteral("the list")
+                                       : f->name;
+    };
+    Open(Path("adressen.csv"));
+    EXPECT_EQ(told(QStringLiteral("Alpha")).toStdString(), "Alpha");
+    EXPECT_EQ(list_->currentIndex().row(), 0);
+    EXPECT_EQ(SelectedRow(), 0) << "the row told after Open is not the selected one";
+
+    ClickRow(1);
+    script_->Then([](QWidget* w) {
+        EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("EName")), QStringLiteral("Delta"));
+        QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("EName")), Qt::Key_Return);
+    });
+    events_.clear();
+    Run("EditAddCmd");
+    EXPECT_EQ(told(QStringLiteral("Delta")).toStdString(), "Delta");
+    EXPECT_EQ(list_->currentIndex().data().toString().toStdString(), "Delta");
+    EXPECT_EQ(SelectedRow(), 1) << "Add moved the selection";
+
+    // The rename editor, named after its column, as a text box.
+    events_.clear();
+    QTest::keyClick(list_, Qt::Key_F2);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor) << "no rename editor";
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(editor);
+    EXPECT_EQ(box->text(QAccessible::Name).toStdString(), "Name");
+    EXPECT_EQ(box->role(), QAccessible::EditableText);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("Zeta"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(told(QStringLiteral("Zeta")).toStdString(), "Zeta");
+
+    events_.clear();
+    DiscardIfModified();
+    Run("FileNewCmd");
+    EXPECT_EQ(told(QString()).toStdString(), "the list");
+    EXPECT_EQ(list_->model()->rowCount(), 0);
+}
+
 // Closing the window by its title bar asks about unsaved changes; after
 // "Abbrechen" the window stays, and the list has the keyboard again.
 TEST_F(KeyboardTest, TheListHasTheKeyboardAfterAClosingThatWasCancelled) {

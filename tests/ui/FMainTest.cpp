@@ -360,8 +360,10 @@ TEST_F(MainWindowTest, SaveAsAddsTheSuffixAndStartsAtTheLastName) {
 TEST_F(MainWindowTest, EntryKeysAndShortcuts) {
     OpenSample();
     const int rows = 4;
+    EXPECT_EQ(SelectedRow(), 0) << "Open selects the first row";
 
     // Without a selection, Edit and Delete do nothing, from keys or shortcuts.
+    list_->selectionModel()->clearSelection();
     Key(list_, Qt::Key_Delete);
     Key(list_, Qt::Key_Return);
     Key(form_.get(), Qt::Key_D, Qt::ControlModifier);

@@ -3,9 +3,11 @@
 // Windows that fit the screen they open on: at their designed places where
 // those fit, else moved, and the main window shrunk, into the screen's free
 // area; at 1.5 and 2 times the size on a 1280 x 800 screen.
+#include <QCalendarWidget>
 #include <QDateEdit>
 #include <QScreen>
 #include <QTemporaryFile>
+#include <QWindow>
 
 #include "ChildTest.h"
 #include "MainWindowHarness.h"
@@ -114,6 +116,70 @@ TEST_F(ScreenFitTest, WindowsFitAScreenScaledBy1Point5And2) {
     const auto [about, aboutAgain] = shownTwice("HelpAboutItem", QPoint(area.left() + 10, area.bottom() - 40), &client);
     EXPECT_TRUE(area.contains(about));
     EXPECT_EQ(aboutAgain.topLeft(), QPoint(area.left() + 10, area.bottom() + 1 - aboutAgain.height()));
+}
+
+// Under a window manager, which frames each window with borders and a
+// title bar once it takes the window on: every window, frame included,
+// inside the screen's free area, on a 1280 x 800 screen at 1, 1.5 and 2
+// times the size; on a screen of the design's size at 1 times, the main
+// window and the data dialog at their designed places. Run by
+// tests/screen-reader/world.sh (QUORVEL_WINDOW_MANAGER).
+TEST_F(ScreenFitTest, FramesFitTheScreenUnderAWindowManager) {
+    if (!qEnvironmentVariableIsSet("QUORVEL_WINDOW_MANAGER"))
+        GTEST_SKIP() << "no window manager: run through tests/screen-reader/world.sh";
+    const QRect area = form_->screen()->availableGeometry();
+    const bool designScreen = area.size() == QSize(1024, 768);
+    // The window's frame once the window manager has framed it (a frame
+    // larger than the client area) and the program has fitted it.
+    const auto framed = [&](QWidget* w, const char* what) {
+        QWindow* native = w->windowHandle();
+        const bool inside = QTest::qWaitFor([&] {
+            return native && native->isExposed() && native->frameMargins() != QMargins() &&
+                   area.contains(native->frameGeometry());
+        }, 20000);
+        const QRect frame = native ? native->frameGeometry() : QRect();
+        EXPECT_TRUE(inside) << what << ": frame " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                            << frame.height() << " in " << area.x() << "," << area.y() << " " << area.width() << "x" << area.height();
+        return frame;
+    };
+    const QRect main = framed(form_.get(), "main window");
+    if (designScreen) EXPECT_EQ(main.topLeft(), QPoint(270, 129)) << "the main window moved";
+
+    QRect data;
+    script_->Then([&](QWidget* w) {
+        data = framed(w, "data dialog");
+        // The birthday's calendar drops down below its box.
+        auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
+        picker->setFocus();
+        QTest::keyClick(picker, Qt::Key_F4);
+        QWidget* calendar = picker->calendarWidget() ? picker->calendarWidget()->window() : nullptr;
+        if (calendar && QTest::qWaitFor([&] { return calendar->isVisible(); }, 20000)) {
+            (void)QTest::qWaitFor([&] { return area.contains(calendar->frameGeometry()); }, 20000);
+            EXPECT_TRUE(area.contains(calendar->frameGeometry())) << "calendar";
+            calendar->close();
+        } else {
+            ADD_FAILURE() << "the calendar did not open";
+        }
+        static_cast<QDialog*>(w)->reject();
+    });
+    Run("EditAddCmd");
+    if (designScreen) EXPECT_EQ(data.topLeft(), QPoint(726, 126)) << "the data dialog moved";
+
+    for (const char* command : {"FileOpenCmd", "FileSaveAsCmd"}) {
+        script_->Then([&](QWidget* w) {
+            framed(w, command);
+            static_cast<QDialog*>(w)->reject();
+        });
+        Run(command);
+    }
+    // The question about unsaved changes.
+    WriteBytes(Path("a.csv"), "Alpha,A,,,,,,\r\n");
+    OpenAndChange(Path("a.csv"));
+    script_->Then([&](QWidget* w) {
+        framed(w, "question");
+        static_cast<QDialog*>(w)->reject();
+    });
+    Run("FileNewCmd");
 }
 
 }  // namespace
