@@ -31,8 +31,9 @@ PACKAGES=(
 # The Debian package: dpkg-buildpackage (dpkg-dev) with the compiler and
 # make (build-essential) and debhelper, whose dh_shlibdeps reads the
 # dependencies from the program's libraries and whose dh_strip puts the
-# debug information into the -dbgsym package.
-PACKAGE_TOOLS=(dpkg-dev build-essential debhelper)
+# debug information into the -dbgsym package; GoogleTest for the data
+# tests the package build runs.
+PACKAGE_TOOLS=(dpkg-dev build-essential debhelper libgtest-dev)
 # A CUPS scheduler of the task's own with PDF printers.
 PRINT_SERVER=(cups cups-client cups-bsd printer-driver-cups-pdf)
 for set in "$@"; do
