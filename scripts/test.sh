@@ -41,6 +41,11 @@ run() {
     local took=$(( $(date +%s) - start )) said
     # What ctest says of the tests, where the step ran ctest.
     said=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)
+    # A part of a step it could not run is said as "SKIPPED: what: why".
+    while IFS= read -r line; do
+        skipped=$((skipped + 1))
+        verdicts+=("SKIPPED ${line#SKIPPED: }")
+    done < <(grep '^SKIPPED: ' "$log")
     if [ "$status" -eq 0 ]; then
         passed=$((passed + 1))
         verdicts+=("PASSED  $name, ${took} s${said:+: $said}")

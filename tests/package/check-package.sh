@@ -97,7 +97,23 @@ echo "lintian: ${out:-no remarks}"
 if grep -Eq '^[EW]: ' <<<"$out"; then fail "lintian: $(grep -E '^[EW]: ' <<<"$out")"; fi
 linted=$(date +%s)
 
-if [ "$runner" = unshare ]; then
+# The unshare testbed needs a user namespace with the caller's subordinate
+# ids; the kernel makes none inside a chroot.
+why=
+if [ "$runner" = unshare ] && ! unshare --map-auto --map-root-user true 2>/dev/null; then
+    if [ -r /proc/1/root ] && [ "$(stat -c %d:%i /)" != "$(stat -c %d:%i /proc/1/root/. 2>/dev/null)" ]; then
+        why="this runs in a chroot, where the kernel makes no user namespace"
+    elif ! grep -q "^$(id -un):" /etc/subuid 2>/dev/null; then
+        why="$(id -un) has no subordinate ids in /etc/subuid (as root run: ./scripts/install-deps.sh test)"
+    else
+        why="no user namespace can be made here ($(unshare --map-auto --map-root-user true 2>&1 | head -n 1))"
+    fi
+fi
+if [ -n "$why" ]; then
+    step "autopkgtest in a Debian 12 testbed (unshare)"
+    # The package's test ran on the unpacked package above all the same.
+    echo "SKIPPED: autopkgtest in a testbed: $why"
+elif [ "$runner" = unshare ]; then
     # A bare Debian 12 with what the test and the package need in it
     # already, so the run needs no package mirror; autopkgtest installs the
     # package there (a test that failed to install fails here) and throws
