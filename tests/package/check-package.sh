@@ -122,8 +122,9 @@ elif [ "$runner" = unshare ]; then
     needs=$(sed -n 's/^Depends://p' "$tree/debian/tests/control" | tr ',' '\n' | sed 's/^ *//; s/ *$//' | grep -vx '@')
     needs+=$'\n'$(dpkg-deb -f "$first/quorvel_${version}_${arch}.deb" Depends | tr ',' '\n' |
         sed 's/|.*//; s/(.*//; s/^ *//; s/ *$//')
-    # autopkgtest unpacks the source package in the testbed (dpkg-source).
-    needs+=$'\n'dpkg-dev
+    # autopkgtest unpacks the source package in the testbed (dpkg-source)
+    # and hands it the packages as an archive of their own (apt-utils).
+    needs+=$'\n'dpkg-dev$'\n'apt-utils
     cache=${QUORVEL_TESTBED_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvel-testbed}
     # shellcheck disable=SC2086 # one package a word
     if ! tarball=$("$here/testbed.sh" "$cache" $(grep . <<<"$needs" | sort -u)); then
