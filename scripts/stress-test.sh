@@ -33,7 +33,7 @@ while [ $# -gt 0 ]; do
         --suite) suite=$2; shift 2 ;;
         --log) logs=$2; shift 2 ;;
         --) shift; break ;;
-        -h|--help) sed -n '5,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h|--help) sed -n '4,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) echo "stress-test.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
     esac
 done
