@@ -98,15 +98,16 @@ if grep -Eq '^[EW]: ' <<<"$out"; then fail "lintian: $(grep -E '^[EW]: ' <<<"$ou
 linted=$(date +%s)
 
 # The unshare testbed needs a user namespace with the caller's subordinate
-# ids; the kernel makes none inside a chroot.
+# ids. The kernel makes none inside a chroot, where unshare does not even
+# return (it waits for a helper that waits for it), so that is asked first.
 why=
-if [ "$runner" = unshare ] && ! unshare --map-auto --map-root-user true 2>/dev/null; then
-    if [ -r /proc/1/root ] && [ "$(stat -c %d:%i /)" != "$(stat -c %d:%i /proc/1/root/. 2>/dev/null)" ]; then
+if [ "$runner" = unshare ]; then
+    if [ "$(stat -c %d:%i /)" != "$(stat -c %d:%i /proc/1/root/. 2>/dev/null || stat -c %d:%i /)" ]; then
         why="this runs in a chroot, where the kernel makes no user namespace"
     elif ! grep -q "^$(id -un):" /etc/subuid 2>/dev/null; then
         why="$(id -un) has no subordinate ids in /etc/subuid (as root run: ./scripts/install-deps.sh test)"
-    else
-        why="no user namespace can be made here ($(unshare --map-auto --map-root-user true 2>&1 | head -n 1))"
+    elif ! out=$(timeout 60 unshare --map-auto --map-root-user true 2>&1); then
+        why="no user namespace can be made here (${out:-unshare did not return})"
     fi
 fi
 if [ -n "$why" ]; then
