@@ -41,11 +41,12 @@ run() {
     local took=$(( $(date +%s) - start )) said
     # What ctest says of the tests, where the step ran ctest.
     said=$(grep -E '^[0-9]+% tests passed' "$log" | tail -n 1)
-    # A part of a step it could not run is said as "SKIPPED: what: why".
+    # A part of a step it could not run is said as "SKIPPED: what: why"
+    # (after ctest's number of the test, where ctest ran it verbosely).
     while IFS= read -r line; do
         skipped=$((skipped + 1))
-        verdicts+=("SKIPPED ${line#SKIPPED: }")
-    done < <(grep '^SKIPPED: ' "$log")
+        verdicts+=("SKIPPED ${line#*SKIPPED: }")
+    done < <(grep -E '^([0-9]+: )?SKIPPED: ' "$log")
     if [ "$status" -eq 0 ]; then
         passed=$((passed + 1))
         verdicts+=("PASSED  $name, ${took} s${said:+: $said}")
@@ -69,7 +70,7 @@ export QT_QPA_PLATFORM=offscreen
 if $built; then
     run "plain suite (ctest in build/)" plain bash -c 'cd build && exec ctest --output-on-failure -j"$(nproc)" -E "^debian_package$" "$@"' ctest "$@"
     run "package (build, checks, lintian, autopkgtest in a testbed, rebuild from the .dsc)" package \
-        bash -c 'cd build && exec ctest --output-on-failure -R "^debian_package$"'
+        bash -c 'cd build && exec ctest --output-on-failure --verbose -R "^debian_package$"'
 else
     skip "plain suite (ctest in build/)" "the build failed"
     skip "package" "the build failed"
