@@ -78,7 +78,7 @@ fi
 run "sanitized suite (ctest in build-asan/)" sanitized ./scripts/sanitize.sh "$@"
 run "fuzz (corpus replayed, 20 s a target)" fuzz ./scripts/fuzz.sh 20
 if [ "$(id -u)" -ne 0 ]; then
-    skip "root-only cases" "not root: tests/faults/confined.sh runs the fault tests as the user nobody and on a full disk of their own only for root"
+    skip "root-only cases" "not root: the tests of other owners, groups and access lists, of links in sticky folders and of a full disk (tests/faults/confined.sh) need root and are listed as skipped by ctest"
 fi
 
 echo
