@@ -98,16 +98,17 @@ if grep -Eq '^[EW]: ' <<<"$out"; then fail "lintian: $(grep -E '^[EW]: ' <<<"$ou
 linted=$(date +%s)
 
 # The unshare testbed needs a user namespace with the caller's subordinate
-# ids. The kernel makes none inside a chroot, where unshare does not even
-# return (it waits for a helper that waits for it), so that is asked first.
+# ids. The kernel makes none inside a chroot, and there unshare's
+# --map-auto does not even return (its id-mapping helper waits for a
+# namespace that never comes), so a plain namespace is tried first.
 why=
 if [ "$runner" = unshare ]; then
-    if [ "$(stat -c %d:%i /)" != "$(stat -c %d:%i /proc/1/root/. 2>/dev/null || stat -c %d:%i /)" ]; then
-        why="this runs in a chroot, where the kernel makes no user namespace"
+    if ! out=$(unshare --user --map-root-user true 2>&1); then
+        why="the kernel makes no user namespace here, as in a chroot ($out)"
     elif ! grep -q "^$(id -un):" /etc/subuid 2>/dev/null; then
         why="$(id -un) has no subordinate ids in /etc/subuid (as root run: ./scripts/install-deps.sh test)"
-    elif ! out=$(timeout 60 unshare --map-auto --map-root-user true 2>&1); then
-        why="no user namespace can be made here (${out:-unshare did not return})"
+    elif ! out=$(unshare --map-auto --map-root-user true 2>&1); then
+        why="no user namespace with $(id -un)'s subordinate ids can be made here ($out)"
     fi
 fi
 if [ -n "$why" ]; then
