@@ -212,4 +212,4 @@ if [ "$failures" -ne 0 ]; then
     echo "$failures package check(s) failed" >&2
     exit 1
 fi
-echo "packages of $version: complete, lintian clean, autopkgtest passed ($runner), the same from the .dsc alone"
+echo "packages of $version: complete, lintian clean, autopkgtest ${why:+skipped ($why)}${why:-passed ($runner)}, the same from the .dsc alone"
