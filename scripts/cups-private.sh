@@ -9,7 +9,8 @@
 #
 # Everything lives in one folder of its own (configuration, spool, cache,
 # logs, the socket and the printed files), by default
-# /tmp/quorvel-cups-<uid>-<key of this checkout>, or $QUORVEL_CUPS_DIR.
+# /tmp/quorvel-cups-<uid>-<key of this checkout>, or $QUORVEL_CUPS_DIR;
+# stop removes it.
 # Clients reach it through CUPS_SERVER=<its socket>; it listens on no port.
 #
 # The queue "Quorvel-PDF" is the default destination, A4 at 300 dpi;
@@ -33,6 +34,9 @@
 # start prints QUORVEL_PRINT_FORM=cups-pdf or =file to say which it is;
 # QUORVEL_CUPS_FORM=file asks for the second form even as root.
 set -euo pipefail
+# The scheduler and its administration tool are in /usr/sbin, which a
+# normal user's PATH lacks.
+PATH=$PATH:/usr/local/sbin:/usr/sbin:/sbin
 
 QUEUE=Quorvel-PDF
 LETTER_QUEUE=Quorvel-Letter
@@ -78,7 +82,7 @@ exports() {
     printf 'unset PRINTER LPDEST\n'
 }
 
-stop() {
+halt() {
     if ours; then
         local pid
         pid=$(cat "$PIDFILE")
@@ -86,6 +90,12 @@ stop() {
         for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
     fi
     rm -f "$PIDFILE"
+}
+
+# The scheduler stopped, and its folder gone with all the run left there.
+stop() {
+    halt
+    rm -rf "$DIR"
 }
 
 # Whether a mount namespace with a private view of /etc/cups can be made.
@@ -248,14 +258,14 @@ start() {
     command -v cupsd >/dev/null || die "cupsd is missing (Debian package cups)"
     command -v lpadmin >/dev/null || die "lpadmin is missing (Debian package cups-client)"
     if running; then exports; return; fi
-    stop
+    halt
 
     write_config cups-pdf
     if [ "${QUORVEL_CUPS_FORM:-}" != file ] && can_use_namespace; then
         if launch cups-pdf && probe; then exports; return; fi
         echo "cups-private: the cups-pdf queue printed no file (logs kept in $DIR/log.cups-pdf);" \
              "using a plain file queue instead" >&2
-        stop
+        halt
         rm -rf "$DIR/log.cups-pdf" && cp -r "$DIR/log" "$DIR/log.cups-pdf"
     fi
     write_config file

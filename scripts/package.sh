@@ -15,8 +15,11 @@
 # source is copied to FOLDER/quorvel-<version>/ first (the files git knows
 # and those it would take, or without git everything but the build
 # folders), built there, and the copy removed: nothing is written outside
-# FOLDER. The copy's files are new, as in a fresh checkout. The build log
-# is FOLDER/build.log.
+# FOLDER. The copy's files are new, as in a fresh checkout, and their
+# modes are normalised (folders and programs 755, other files 644), so the
+# source package is the same whatever the builder's umask. The build log
+# is FOLDER/build.log; the build runs the data tests (DEB_BUILD_OPTIONS=
+# nocheck leaves them out).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tree=$PWD
@@ -28,15 +31,14 @@ version=$(dpkg-parsechangelog -l debian/changelog -S Version)
 arch=$(dpkg --print-architecture)
 
 # The time stamps a build writes (the resources' times in the program, the
-# files' times in the packages) are those of the last commit, so the same
-# commit builds the same bytes. Without git dpkg-buildpackage takes the
-# date of the last changelog entry.
+# files' times in the packages) are the last changelog entry's, as
+# dpkg-buildpackage takes them where it is built from the source package
+# alone: a build from this checkout and one from the .dsc unpacked
+# anywhere else, without git, give the same bytes.
 ingit=false
 if git -C "$tree" rev-parse --is-inside-work-tree >/dev/null 2>&1; then ingit=true; fi
-if [ -z "${SOURCE_DATE_EPOCH:-}" ] && $ingit; then
-    SOURCE_DATE_EPOCH=$(git -C "$tree" log -1 --format=%ct)
-    export SOURCE_DATE_EPOCH
-fi
+SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l debian/changelog -S Timestamp)}
+export SOURCE_DATE_EPOCH
 # A distribution builds without a compiler cache, and so does this.
 unset CMAKE_C_COMPILER_LAUNCHER CMAKE_CXX_COMPILER_LAUNCHER
 
@@ -51,6 +53,7 @@ if $ingit; then
 else
     tar -c --exclude=./.git --exclude='./build*' --exclude=./debian/.debhelper -f - . | tar -x -m -C "$src" -f -
 fi
+chmod -R u=rwX,go=rX "$src"
 
 echo "Building the packages in $src (log: $out/build.log)"
 if ! (cd "$src" && dpkg-buildpackage -us -uc -jauto) >"$out/build.log" 2>&1; then

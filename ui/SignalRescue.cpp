@@ -160,6 +160,10 @@ void RescueOnSignals(QObject& owner, RescueSource what) {
         if (::sigaction(signo, nullptr, &old) == 0 && old.sa_handler == SIG_IGN) continue;
         ::sigaction(signo, &action, nullptr);
     }
+    // A write to a display whose connection broke would end the program at
+    // once by SIGPIPE, before Qt sees the connection gone and the changes
+    // are rescued; ignored, the write fails and Qt says the connection broke.
+    ::signal(SIGPIPE, SIG_IGN);
     qtHandler = qInstallMessageHandler(OnQtMessage);
 }
 

@@ -87,8 +87,12 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
     const std::string hidden = ".adressen.csv.";
     std::set<std::string> strays;
     int old = 0, killedOld = 0, killedNew = 0, finished = 0, leftBehind = 0;
-    constexpr int kRounds = 100;
-    for (int round = 0; round < kRounds; ++round) {
+    // Rounds go on until this many kills have hit a save in progress: on a
+    // loaded machine this process may wake from its wait only after the
+    // save has finished, however early it aims.
+    constexpr int kKills = 51, kMaxRounds = 1000;
+    int round = 0;
+    for (; killedOld + killedNew < kKills && round < kMaxRounds; ++round) {
         const int next = 1 - old;
         const pid_t child = saveInChild(next);
         ASSERT_GE(child, 0);
@@ -121,9 +125,9 @@ TEST(KilledSave, LeavesTheOldOrTheNewFileWholeAndAtMostWholeNewFilesBeside) {
     EXPECT_EQ(ReadBytes(target), bytes[1 - old]);
     EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"})
         << "the last save left a file or kept a killed one's";
-    // Most kills must have hit a save in progress, or the test proves little.
-    EXPECT_GT(killedOld + killedNew, kRounds / 2);
-    std::cout << "[ killed ] " << killedOld << " before the new file took over, " << killedNew
+    // Enough kills must have hit a save in progress, or the test proves little.
+    EXPECT_GE(killedOld + killedNew, kKills) << "in " << round << " rounds";
+    std::cout << "[ killed ] in " << round << " rounds " << killedOld << " before the new file took over, " << killedNew
               << " after, " << finished << " saves finished first; " << leftBehind
               << " left the new file under a hidden name\n";
 }

@@ -577,8 +577,11 @@ TEST(TakingTurns, ASaveWaitsForTheOtherAndGivesUpOnlyAfterItsTime) {
             WriteBytes(target, kOld);
             if (secondName) ASSERT_EQ(::link(target.c_str(), dir.File("zweiter.csv").c_str()), 0);
             const auto names = FolderNames(dir.Path());
-            HeldLock held(target, c.heldMs);
+            // Timed from before the lock is taken: the other save's time
+            // starts as it takes it, and a loaded machine may run it a
+            // while before this thread reads the clock.
             const auto start = std::chrono::steady_clock::now();
+            HeldLock held(target, c.heldMs);
             SafeFile file;
             file.SetLockWait(std::chrono::milliseconds(c.waitMs));
             int code = file.Open(target);

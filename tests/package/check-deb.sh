@@ -122,8 +122,16 @@ else
 fi
 zcat "$root/usr/share/man/man1/quorvel.1.gz" | grep -q "Quorvel $version" || fail "the manual page is not of version $version"
 
-# That the installed program starts, and that its window's class is the
-# entry's StartupWMClass, the package's own test checks (debian/tests).
+# The package's own test (debian/tests/open-save) on the unpacked
+# package: the program started as its entry says, its window's class the
+# entry's StartupWMClass, an address file opened and saved byte for byte.
+# autopkgtest runs it once more on the installed package, in a testbed.
+mkdir -p "$work/open-save"
+if out=$(AUTOPKGTEST_TMP=$work/open-save QUORVEL_ROOT=$root "$(dirname "$0")/../../debian/tests/open-save" 2>&1); then
+    echo "open-save on the unpacked package: ${out##*$'\n'}"
+else
+    fail "open-save on the unpacked package: $out"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) of $(basename "$deb") failed" >&2

@@ -12,6 +12,7 @@
 #include <QCalendarWidget>
 #include <QCompleter>
 #include <QDateEdit>
+#include <QGuiApplication>
 #include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
@@ -34,6 +35,18 @@ struct Heard {
 };
 
 std::vector<Heard>* heard = nullptr;
+
+// How long a wait for the window system or for what the program tells may
+// take on a loaded machine; every wait ends as soon as its event comes.
+constexpr int kPatience = 30000;
+
+// Whether `w` has the keyboard: the window system has given it the input
+// focus. QTest::qWaitForWindowActive does not say so for a dialog, as Qt
+// counts a dialog active while its parent window has the focus; keys
+// pressed before the dialog has it leave the focus where it was.
+bool HasTheKeyboard(QWidget* w) {
+    return QTest::qWaitFor([w] { return QGuiApplication::focusWindow() == w->window()->windowHandle(); }, kPatience);
+}
 
 void Listen(QAccessibleEvent* event) {
     if (!heard) return;
@@ -61,7 +74,7 @@ protected:
     // desktop's accessibility bus; accessibility-bus.sh runs the tests so.
     // Elsewhere the tests that listen are skipped.
     bool Listening() {
-        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS") ? 5000 : 0);
+        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS") ? kPatience : 0);
         if (QAccessible::isActive()) return true;
         EXPECT_FALSE(qEnvironmentVariableIsSet("QUORVEL_ACCESSIBILITY_BUS")) << "Qt does not talk to the accessibility bus";
         return false;
@@ -76,7 +89,8 @@ protected:
     // The main window active again and the list with the keyboard focus.
     bool BackInTheList() {
         return QTest::qWaitFor(
-            [&] { return QApplication::activeWindow() == form_.get() && QApplication::focusWidget() == list_; }, 3000);
+            [&] { return QApplication::activeWindow() == form_.get() && QApplication::focusWidget() == list_; },
+            kPatience);
     }
     // The last object assistive tools were told has the focus.
     const Heard* LastFocus() const {
@@ -107,7 +121,7 @@ protected:
 // A user answers a window once it has the keyboard, not before.
 Answer WhenActive(Answer answer) {
     return [answer](QWidget* w) {
-        EXPECT_TRUE(QTest::qWaitForWindowActive(w)) << w->metaObject()->className();
+        EXPECT_TRUE(HasTheKeyboard(w)) << w->metaObject()->className();
         answer(w);
     };
 }
@@ -163,7 +177,7 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         {"the data dialog closed by Enter",
          [this] {
              script_->Then([](QWidget* w) {
-                 EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+                 EXPECT_TRUE(HasTheKeyboard(w));
                  QTest::keyClicks(w->findChild<QLineEdit*>(QStringLiteral("EName")), QStringLiteral("Delta"));
                  QTest::keyClick(w->findChild<QLineEdit*>(QStringLiteral("EName")), Qt::Key_Return);
              });
@@ -210,7 +224,7 @@ TEST_F(KeyboardTest, TheListHasTheKeyboardAfterEveryDialogAndItsCurrentRowIsTold
         (void)QTest::qWaitFor([&] {
             const Heard* f = LastFocus();
             return f && f->object == list_ && f->child >= 0;
-        }, 20000);
+        }, kPatience);
         const Heard* focus = LastFocus();
         ASSERT_TRUE(focus);
         EXPECT_EQ(focus->object, list_) << "told of " << (focus->object ? focus->object->metaObject()->className() : "none")
@@ -305,12 +319,12 @@ protected:
     // control, one Shift+Tab from the name box) and runs `user` there.
     void InThePicker(const std::function<void(QDateEdit*)>& user) {
         script_->Then([this, user](QWidget* w) {
-            EXPECT_TRUE(QTest::qWaitForWindowActive(w));
+            EXPECT_TRUE(HasTheKeyboard(w));
             auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
             QWidget* name = w->findChild<QWidget*>(QStringLiteral("EName"));
-            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }, kPatience));
             KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
-            (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, 1000);
+            (void)QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, kPatience);
             EXPECT_EQ(QApplication::focusWidget(), picker)
                 << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "no focus");
             if (picker && QApplication::focusWidget() == picker) user(picker);
@@ -403,7 +417,8 @@ TEST_F(BirthdayTest, TheFocusedDayIsHeardWithItsMonthAndYear) {
         QAccessible::Id previous = 0;
         for (const Step& s : steps) {
             PressAndListen(s.key);
-            (void)QTest::qWaitFor([&] { return focused() && focused()->text(QAccessible::Name).toStdString() == s.heard; });
+            (void)QTest::qWaitFor(
+                [&] { return focused() && focused()->text(QAccessible::Name).toStdString() == s.heard; }, kPatience);
             QAccessibleInterface* day = focused();
             ASSERT_TRUE(day) << s.heard << ": no focus told";
             EXPECT_EQ(day->text(QAccessible::Name).toStdString(), s.heard);
@@ -443,7 +458,7 @@ TEST_F(BirthdayTest, ThePartThatChangesIsHeard) {
                     return h.type == QAccessible::DescriptionChanged && h.object == picker &&
                            h.description.toStdString() == s.heard;
                 });
-            });
+            }, kPatience);
             EXPECT_TRUE(told) << s.heard;
         }
         // Its name stays the caption.
@@ -473,13 +488,13 @@ TEST_F(BirthdayTest, EnteringThePickerTellsItsPartWithTheDate) {
         EXPECT_TRUE(QTest::qWaitForWindowActive(w));
         auto* picker = w->findChild<QDateEdit*>(QStringLiteral("DTPGeb"));
         QWidget* name = w->findChild<QWidget*>(QStringLiteral("EName"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == name; }, kPatience));
         events_.clear();
         KeyToActiveWindow(Qt::Key_Backtab, Qt::ShiftModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == picker; }, kPatience));
         (void)QTest::qWaitFor([&] {
             return QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).startsWith("Jahr");
-        }, 20000);
+        }, kPatience);
         afterShiftTab = QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString();
         toldShiftTab = told(picker, "Jahr: 11. Februar 2015");
         // Back in the name box, then a click on the picker's month.
@@ -491,7 +506,7 @@ TEST_F(BirthdayTest, EnteringThePickerTellsItsPartWithTheDate) {
         QTest::mouseClick(text, Qt::LeftButton, {}, month);
         (void)QTest::qWaitFor([&] {
             return QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).startsWith("Monat");
-        }, 20000);
+        }, kPatience);
         afterClick = QAccessible::queryAccessibleInterface(picker)->text(QAccessible::Description).toStdString();
         toldClick = told(picker, "Monat: 11. Februar 2015");
         static_cast<QDialog*>(w)->reject();

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -477,25 +478,61 @@ QSet<QString> PdfFiles(const QString& folder) {
     return QSet<QString>(names.begin(), names.end());
 }
 
-// A printed file as PDF: a queue with a PostScript driver that stores
-// what it prints (the plain file form) gives PostScript, read through a
-// PDF made of it.
-QString Readable(const QString& path) {
+// Whether a PDF is written to its end: its last bytes hold the end mark.
+// The cups-pdf queues write their PDF in place, so a file that is there may
+// still be growing (another test's job, or ours where the print system
+// could not be asked).
+bool WholePdf(const QString& path) {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || !file.read(2).startsWith("%!")) return path;
-    const QString pdf = path + QStringLiteral(".from-ps");
-    if (!QFile::exists(pdf)) Run("ps2pdf", {path, pdf});
-    return pdf;
+    if (!file.open(QIODevice::ReadOnly) || !file.read(5).startsWith("%PDF-")) return false;
+    if (file.size() > 1024) file.seek(file.size() - 1024);
+    return file.readAll().contains("%%EOF");
 }
 
-// Waits until the queue has finished its jobs and a new PDF holding the
-// queue's name lies in the output folder; returns its path (as PDF).
+// A printed file as a whole PDF, or empty while it is not one yet: a queue
+// with a PostScript driver that stores what it prints (the plain file
+// form, which stores each job whole or not at all) gives PostScript, read
+// through a PDF made of it. The test programs running side by side each
+// look at every printed file, so each makes its PDF under a name of its
+// own (its process id), and under that name only once it is whole: a
+// shared name would hand one program another's half-written conversion.
+QString Readable(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return QString();
+    if (!file.read(2).startsWith("%!")) return WholePdf(path) ? path : QString();
+    const QString pdf = path + QStringLiteral(".from-ps.%1").arg(QCoreApplication::applicationPid());
+    if (!QFile::exists(pdf)) {
+        const QString part = pdf + QStringLiteral(".part");
+        QProcess convert;
+        convert.start(QStringLiteral("ps2pdf"), {path, part});
+        if (!convert.waitForFinished(120000) || convert.exitStatus() != QProcess::NormalExit || convert.exitCode() != 0 ||
+            !QFile::rename(part, pdf)) {
+            QFile::remove(part);
+            return QString();
+        }
+    }
+    return WholePdf(pdf) ? pdf : QString();
+}
+
+// Whether the print system says the queue has no job left; not when it
+// cannot be asked (a busy scheduler may refuse a client for a moment).
+bool QueueDone(const QString& queue) {
+    QProcess p;
+    p.start(QStringLiteral("lpstat"), {"-o", queue});
+    return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0 &&
+           p.readAllStandardOutput().trimmed().isEmpty();
+}
+
+// Waits until the queue has finished its jobs and a new, whole PDF holding
+// the queue's name lies in the output folder; returns its path (as PDF).
+// A loaded machine may take long over a job; the wait ends with the file.
 QString WaitForOutput(const QString& folder, const QSet<QString>& before, const QString& queue) {
-    for (int i = 0; i < 900; ++i) {
-        if (Run("lpstat", {"-o", queue}).trimmed().isEmpty()) {
+    const QDeadlineTimer deadline(100000);
+    while (!deadline.hasExpired()) {
+        if (QueueDone(queue)) {
             for (const QString& name : PdfFiles(folder) - before) {
                 const QString path = Readable(QDir(folder).filePath(name));
-                if (PdfText(path).contains(queue)) return path;
+                if (!path.isEmpty() && PdfText(path).contains(queue)) return path;
             }
         }
         QThread::msleep(100);
