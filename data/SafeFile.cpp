@@ -209,6 +209,34 @@ IOCode SafeFile::LockOld(struct stat& st, bool& exists) {
     }
 }
 
+namespace {
+
+// A live save holds a lock on its new file from its making to its rename
+// (NewFile): a save of the same name that found no file to lock, and so
+// did not wait its turn, may be between the link and the rename of its
+// file while another save sweeps. A killed save's lock went with it.
+bool InUse(int dir, const std::string& name) {
+    const int fd = ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return true;  // not ours to judge
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    const bool held = ::fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES);
+    ::close(fd);
+    return held;
+}
+
+// Marks a new file as a save's own until its descriptors are closed; where
+// the file system has no locks the mark is simply missing.
+void MarkInUse(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    (void)::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
+}  // namespace
+
 void SafeFile::RemoveLeftovers() {
     DIR* folder = ::opendir(FolderOf(target_).c_str());
     if (!folder) return;
@@ -222,6 +250,7 @@ void SafeFile::RemoveLeftovers() {
         if (::fstatat(dir, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
             st.st_uid != ::geteuid() || st.st_nlink != 1)
             continue;
+        if (InUse(dir, name)) continue;
         leftovers.push_back(name);
     }
     for (const std::string& name : leftovers) ::unlinkat(dir, name.c_str(), 0);
@@ -244,7 +273,9 @@ IOCode SafeFile::NewFile(int& fd, std::string& name, const Namer& namer) {
         if (fd >= 0) name = candidate;
         else if (errno != EEXIST) return IOCodeFromErrno(errno, target_);
     }
-    return fd < 0 ? IOCodeFromErrno(EEXIST, target_) : kNoError;
+    if (fd < 0) return IOCodeFromErrno(EEXIST, target_);
+    MarkInUse(fd);
+    return kNoError;
 }
 bool SafeFile::TakeOver(const struct stat& old) {
     // Owner and group first: changing them clears the set-user and

@@ -302,6 +302,30 @@ TEST(Leftovers, ASaveRemovesKilledSavesNewFilesOfItsFileAndNothingElse) {
 }
 
 
+// A save that found no file at its name took no lock and did not wait its
+// turn: its new file may have its hidden name while another save of the
+// same name sweeps. That save's file is still open and marked as in use.
+TEST(Leftovers, ASaveKeepsTheNewFileOfASaveStillRunning) {
+    TempDir dir;
+    const std::string path = dir.File("adressen.csv");
+    WriteBytes(path, Lines({"Alt"}));
+    const std::string running = Leftover(dir.Path(), path);
+    const int fd = ::open(dir.File(running).c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    ASSERT_EQ(::fcntl(fd, F_OFD_SETLK, &lock), 0);
+    AddressList list;
+    Fill(list, {"Eva"});
+    SaveAddressFile(list, path).Raise();
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{running, "adressen.csv"}))
+        << "the sweep took the file of a save still running";
+    ::close(fd);  // the save is gone: its file is a leftover now
+    SaveAddressFile(list, path).Raise();
+    EXPECT_EQ(FolderNames(dir.Path()), std::vector<std::string>{"adressen.csv"});
+}
+
 // Two names of the longest kind that differ only past the part a hidden
 // name keeps of them (245 bytes).
 struct LongTwins {
