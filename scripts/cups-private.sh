@@ -6,6 +6,7 @@
 #
 #   eval "$(scripts/cups-private.sh start)"   # starts it once, prints exports
 #   scripts/cups-private.sh stop
+#   scripts/cups-private.sh halt              # stops it, keeps its folder
 #
 # Everything lives in one folder of its own (configuration, spool, cache,
 # logs, the socket and the printed files), by default
@@ -276,6 +277,7 @@ start() {
 case "${1:-start}" in
     start) start ;;
     stop) stop ;;
+    halt) halt ;;
     status) if running; then exports; else echo "not running" >&2; exit 1; fi ;;
-    *) die "usage: $0 [start|stop|status]" ;;
+    *) die "usage: $0 [start|stop|halt|status]" ;;
 esac

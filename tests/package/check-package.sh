@@ -185,14 +185,17 @@ tested=$(date +%s)
 # A rebuild as another builder would make it: from the source package
 # alone, unpacked in another folder where no git is (its files' times are
 # the source package's), with modes normalised as package.sh does, and a
-# clock three days ahead for everything the build asks the time.
+# clock three days ahead for everything the build asks the time. The
+# data tests ran in the first build; under a faked clock their forked
+# savers and lock waits can stall for good, and they build nothing.
 step "building the packages again from $(basename "$first")/quorvel_$version.dsc alone in $second, three days later"
 rm -rf "$second"
 mkdir -p "$second"
 dpkg-source --no-check -x "$first/quorvel_$version.dsc" "$second/quorvel-$version" >"$second/build.log" 2>&1
 chmod -R u=rwX,go=rX "$second/quorvel-$version"
 if ! (cd "$second/quorvel-$version" && unset SOURCE_DATE_EPOCH &&
-      GIT_CEILING_DIRECTORIES=$second faketime -f '+3d' dpkg-buildpackage -us -uc -jauto) >>"$second/build.log" 2>&1; then
+      GIT_CEILING_DIRECTORIES=$second DEB_BUILD_OPTIONS="${DEB_BUILD_OPTIONS:+$DEB_BUILD_OPTIONS }nocheck" \
+      faketime -f '+3d' dpkg-buildpackage -us -uc -jauto) >>"$second/build.log" 2>&1; then
     tail -n 40 "$second/build.log" >&2
     fail "the build from the .dsc failed (log: $second/build.log)"
 fi

@@ -106,7 +106,8 @@ private:
             error = QStringLiteral("settings of its own need the file form");
             return;
         }
-        Script(QStringLiteral("stop"));
+        // Stopped, with its folder kept: the settings are changed there.
+        Script(QStringLiteral("halt"));
         const QString conf = folder_.filePath(QStringLiteral("conf/cupsd.conf"));
         QFile file(conf);
         if (!file.open(QIODevice::Append)) {
