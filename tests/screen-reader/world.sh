@@ -44,8 +44,15 @@ stop() {
   if [ -n "${QUORVEL_KEEP_WORLD:-}" ]; then echo "world.sh: logs kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap stop EXIT
-# Waits up to 30 s for a condition, ended as soon as it holds.
-await() { for _ in $(seq 300); do eval "$1" && return 0; sleep 0.1; done; echo "world.sh: no $2" >&2; exit 1; }
+# Waits for a condition, ended as soon as it holds; a loaded machine may
+# take long to start a window manager, so the bound is 90 s of the clock.
+await() {
+  local end=$((SECONDS + 90))
+  until eval "$1"; do
+    [ "$SECONDS" -ge "$end" ] && { echo "world.sh: no $2" >&2; exit 1; }
+    sleep 0.1
+  done
+}
 
 # A display number of its own: an X server started for a number another
 # one holds (its lock file) ends at once, and the next number is tried; one

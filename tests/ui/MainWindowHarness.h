@@ -44,6 +44,11 @@ namespace windowtest {
 
 using Answer = std::function<void(QWidget*)>;
 
+// How long a window may take to become active or take the keyboard: under
+// a window manager on a loaded machine that is seconds; a wait ends as
+// soon as it happens.
+constexpr int kActivation = 30000;
+
 // Answers the modal windows a command opens, in the order they open. A modal
 // window that nobody expected is recorded and closed, so a test fails
 // instead of hanging.
@@ -98,7 +103,7 @@ inline QLineEdit* FileNameBox(QWidget* w) {
             edit->setFocus();
         }
         return edit->hasFocus();
-    }));
+    }, kActivation));
     return edit;
 }
 
@@ -224,7 +229,7 @@ protected:
         form_->show();
         // The window manager's part; on a bare X server there is none.
         form_->activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+        ASSERT_TRUE(QTest::qWaitForWindowActive(form_.get(), kActivation));
         list_ = form_->findChild<QTableView*>(QStringLiteral("LVAddressen"));
         ASSERT_TRUE(list_);
         script_ = std::make_unique<ModalScript>();
@@ -255,7 +260,7 @@ protected:
     void Settle() {
         if (form_->isVisible()) {
             form_->activateWindow();
-            EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get()));
+            EXPECT_TRUE(QTest::qWaitForWindowActive(form_.get(), kActivation));
         }
         QCoreApplication::processEvents();
     }
