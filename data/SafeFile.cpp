@@ -74,6 +74,16 @@ IOCode ResolveLinks(std::string& path) {
     return kNoError;
 }
 
+// A write lock on the whole of a file, held by this open file description
+// (not the process) until its last descriptor closes; fails at once where
+// another holds one.
+int TryWriteLock(int fd) {
+    struct flock lock{};
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    return ::fcntl(fd, F_OFD_SETLK, &lock);
+}
+
 }  // namespace
 
 FileIdentity IdentityOf(const struct stat& st) {
@@ -179,11 +189,8 @@ IOCode SafeFile::LockOld(struct stat& st, bool& exists) {
             ::close(fd);
             return kAccessDenied;
         }
-        struct flock lock{};
-        lock.l_type = F_WRLCK;
-        lock.l_whence = SEEK_SET;
         bool locks = true;
-        while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        while (TryWriteLock(fd) != 0) {
             if (errno == ENOLCK || errno == EOPNOTSUPP || errno == EINVAL) {
                 locks = false;  // a file system without locks: save without
                 break;
@@ -218,22 +225,14 @@ namespace {
 bool InUse(int dir, const std::string& name) {
     const int fd = ::openat(dir, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return true;  // not ours to judge
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    const bool held = ::fcntl(fd, F_OFD_SETLK, &lock) != 0 && (errno == EAGAIN || errno == EACCES);
+    const bool held = TryWriteLock(fd) != 0 && (errno == EAGAIN || errno == EACCES);
     ::close(fd);
     return held;
 }
 
 // Marks a new file as a save's own until its descriptors are closed; where
 // the file system has no locks the mark is simply missing.
-void MarkInUse(int fd) {
-    struct flock lock{};
-    lock.l_type = F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    (void)::fcntl(fd, F_OFD_SETLK, &lock);
-}
+void MarkInUse(int fd) { (void)TryWriteLock(fd); }
 
 }  // namespace
 

@@ -38,21 +38,23 @@ pids=()
 stop() {
   for ((i = ${#pids[@]} - 1; i >= 0; i--)); do kill "${pids[i]}" 2>/dev/null; done
   for p in "${pids[@]}"; do
-    for _ in $(seq 50); do kill -0 "$p" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$p" 2>/dev/null
+    # Asked to end, each goes at once; one that hangs is ended by force.
+    within 30 "! kill -0 $p 2>/dev/null" || kill -9 "$p" 2>/dev/null
   done
   if [ -n "${QUORVEL_KEEP_WORLD:-}" ]; then echo "world.sh: logs kept in $work" >&2; else rm -rf "$work"; fi
 }
 trap stop EXIT
-# Waits for a condition, ended as soon as it holds; a loaded machine may
-# take long to start a window manager, so the bound is 90 s of the clock.
-await() {
-  local end=$((SECONDS + 90))
-  until eval "$1"; do
-    [ "$SECONDS" -ge "$end" ] && { echo "world.sh: no $2" >&2; exit 1; }
+# Whether a condition came to hold within LIMIT seconds of the clock; the
+# wait ends as soon as it holds. A loaded machine may take long to start an
+# X server or a window manager, so the bounds are generous.
+within() {  # LIMIT CONDITION
+  local end=$((SECONDS + $1))
+  until eval "$2"; do
+    [ "$SECONDS" -ge "$end" ] && return 1
     sleep 0.1
   done
 }
+await() { within 90 "$1" || { echo "world.sh: no $2" >&2; exit 1; }; }
 
 # A display number of its own: an X server started for a number another
 # one holds (its lock file) ends at once, and the next number is tried; one
@@ -61,11 +63,7 @@ for try in $(seq 20); do
   n=$((200 + (RANDOM % 700)))
   : >"$work/display"
   Xvfb ":$n" -displayfd 3 -screen 0 "${screen}x24" -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 & xvfb=$!
-  for _ in $(seq 300); do
-    [ -s "$work/display" ] && break
-    kill -0 $xvfb 2>/dev/null || break
-    sleep 0.1
-  done
+  within 90 '[ -s "$work/display" ] || ! kill -0 $xvfb 2>/dev/null' || true
   if [ -s "$work/display" ] && kill -0 $xvfb 2>/dev/null; then pids+=($xvfb); break; fi
   kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null
   [ "$try" = 20 ] && { echo "world.sh: no X server could be started" >&2; exit 1; }

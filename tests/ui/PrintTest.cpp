@@ -30,6 +30,7 @@
 #include "ChildTest.h"
 #include "Errors.h"
 #include "MainWindowHarness.h"
+#include "OwnPrintServer.h"
 #include "PdfPrinter.h"
 #include "Printing.h"
 
@@ -709,62 +710,16 @@ TEST(PrintCups, PaperIsTheQueuesOwnHoweverItWasSet) {
 
 namespace {
 
-const QString PrivateCups = QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/cups-private.sh");
+// The sample PostScript driver the fresh servers' queues are made on.
+const QString SampleDriver = QStringLiteral("drv:///sample.drv/generic.ppd");
 
-// A print server of the test's own (scripts/cups-private.sh in a folder of
-// its own), started afresh; stopped when it goes.
-class FreshServer {
-public:
-    FreshServer() : env_(QProcessEnvironment::systemEnvironment()) {
-        env_.insert(QStringLiteral("QUORVEL_CUPS_DIR"), folder_.path());
-        QProcess start;
-        start.setProcessEnvironment(env_);
-        start.start(PrivateCups, {QStringLiteral("start")});
-        if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-            error = QString::fromUtf8(start.readAllStandardError());
-            return;
-        }
-        // Its exports, as the shell would take them.
-        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-            const auto m = QRegularExpression(QStringLiteral("^export (\\w+)=(.*)$")).match(line);
-            if (m.hasMatch()) env_.insert(m.captured(1), m.captured(2));
-        }
-    }
-    ~FreshServer() { Stop(env_); }
-    static void Stop(const QProcessEnvironment& env) {
-        QProcess p;
-        p.setProcessEnvironment(env);
-        p.start(PrivateCups, {QStringLiteral("stop")});
-        p.waitForFinished(60000);
-    }
-    // A queue on the sample PostScript driver, made at once.
-    void MakeQueue(const QString& name, const QStringList& options) {
-        const QString device = env_.value(QStringLiteral("QUORVEL_PRINT_FORM")) == QStringLiteral("file")
-                                   ? QStringLiteral("quorvel-file:/")
-                                   : QStringLiteral("cups-pdf:/");
-        QProcess made;
-        made.setProcessEnvironment(env_);
-        made.start(QStringLiteral("lpadmin"), QStringList{"-p", name, "-E", "-v", device, "-m",
-                                                          "drv:///sample.drv/generic.ppd", "-o",
-                                                          "pdftops-renderer-default=pdftocairo"} +
-                                                  options);
-        made.waitForFinished(60000);
-        EXPECT_EQ(made.exitCode(), 0) << made.readAllStandardError().toStdString();
-    }
-    // Runs the test `test` of this program with the server's environment
-    // and `more`; it must pass.
-    void RunTest(const char* test, const QString& variable, const QString& value) {
-        QProcessEnvironment env = env_;
-        env.insert(variable, value);
-        ExpectPassesInChild(QLatin1String(test), env);
-    }
-
-    QString error;  // why it did not start
-
-private:
-    QTemporaryDir folder_;
-    QProcessEnvironment env_;
-};
+// Runs the test `test` of this program on `server`, with `variable` set to
+// `value`; it must pass.
+void RunOn(const printtest::OwnPrintServer& server, const char* test, const QString& variable, const QString& value) {
+    QProcessEnvironment env = server.Environment();
+    env.insert(variable, value);
+    ExpectPassesInChild(QLatin1String(test), env);
+}
 
 }  // namespace
 
@@ -780,11 +735,12 @@ TEST(PrintCups, PaperRightAfterTheSchedulerStarts) {
                         300, SampleMargins);
         return;
     }
-    FreshServer server;
+    printtest::OwnPrintServer server{QString()};
     ASSERT_TRUE(server.error.isEmpty()) << server.error.toStdString();
-    server.MakeQueue(QStringLiteral("Quorvel-Fresh-A4"), {"-o", "media=A4", "-o", "printer-resolution-default=300dpi"});
-    server.RunTest("PrintCups.PaperRightAfterTheSchedulerStarts", QStringLiteral("QUORVEL_FRESH_QUEUE"),
-                   QStringLiteral("Quorvel-Fresh-A4"));
+    server.MakeQueue(QStringLiteral("Quorvel-Fresh-A4"), SampleDriver,
+                     {"-o", "media=A4", "-o", "printer-resolution-default=300dpi"});
+    RunOn(server, "PrintCups.PaperRightAfterTheSchedulerStarts", QStringLiteral("QUORVEL_FRESH_QUEUE"),
+          QStringLiteral("Quorvel-Fresh-A4"));
 }
 
 // The print server gone while the job is handed over: the job ends with
@@ -801,7 +757,10 @@ TEST(PrintCups, ServerGoneInTheMiddleIsSaid) {
         AddressPrinter printer;
         bool stopped = false;
         QTimer::singleShot(0, [&] {
-            FreshServer::Stop(QProcessEnvironment::systemEnvironment());
+            // This run has the server's folder in its environment.
+            QProcess stop;
+            stop.start(QStringLiteral(QUORVEL_SOURCE_DIR "/scripts/cups-private.sh"), {QStringLiteral("halt")});
+            stop.waitForFinished(60000);
             stopped = true;
         });
         const std::string message = MessageOf(printer, list);
@@ -812,11 +771,11 @@ TEST(PrintCups, ServerGoneInTheMiddleIsSaid) {
         EXPECT_FALSE(printer.Busy());
         return;
     }
-    FreshServer server;
+    printtest::OwnPrintServer server{QString()};
     ASSERT_TRUE(server.error.isEmpty()) << server.error.toStdString();
-    server.MakeQueue(QStringLiteral("Quorvel-Gone"), {"-o", "media=A4"});
-    server.RunTest("PrintCups.ServerGoneInTheMiddleIsSaid", QStringLiteral("QUORVEL_GONE_QUEUE"),
-                   QStringLiteral("Quorvel-Gone"));
+    server.MakeQueue(QStringLiteral("Quorvel-Gone"), SampleDriver, {"-o", "media=A4"});
+    RunOn(server, "PrintCups.ServerGoneInTheMiddleIsSaid", QStringLiteral("QUORVEL_GONE_QUEUE"),
+          QStringLiteral("Quorvel-Gone"));
 }
 
 // The user's own choice for a destination (lpoptions) comes before the
